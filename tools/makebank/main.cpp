@@ -1,0 +1,2 @@
+// Placeholder until the bank builder lands.
+int main() { return 0; }
