@@ -23,6 +23,11 @@ public:
     void setTableName(const QString& fileName);
     QString tableName() const;
     void setSession(TableSession* session); // defaults to TableSession::instance()
+    // The full path the open table was found at; empty while closed.
+    QString filePath() const;
+
+    // Makes a new, empty table file protected by the password. Refuses to overwrite a file.
+    static void createFile(const QString& filePath, const QString& password);
 
     void open(); // opening an open table does nothing
     void close(); // an unposted edit is cancelled
@@ -41,7 +46,7 @@ public:
     int recordCount() const; // visible records
     bool isEmpty() const; // no visible record
     void first();
-    void last();
+    void last(); // eof() is then true, as after a next() past the last record
     void next(); // past the last: eof() and stays on the last
     void prior(); // before the first: bof() and stays on the first
     bool eof() const;
@@ -49,6 +54,9 @@ public:
     int recNo() const; // 1-based position in Q_ID order over the whole table; 0 when none
     void setRecNo(int recordNumber);
     bool findKey(qint64 qid); // make the record with this Q_ID current; false leaves it unmoved
+    // Reads the table again (other programs' changes), staying on the current record if it is
+    // still visible.
+    void refresh();
 
     // Field access on the current record (or the record being edited). Names ignore case.
     QVariant value(const QString& field) const;

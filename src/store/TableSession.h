@@ -21,6 +21,8 @@ public:
     // The data-file password from the deployment settings file beside the program
     // ("korvane.ini", [Data] Password); empty when the file or the value is missing.
     static QString deploymentPassword(const QString& programDir);
+    // The same value from a settings file given by its path.
+    static QString passwordFromSettings(const QString& settingsFile);
 
 private:
     QStringList m_passwords;

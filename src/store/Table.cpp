@@ -1,0 +1,1322 @@
+#include "Table.h"
+
+#include "AppError.h"
+#include "FilterExpression.h"
+#include "QuestionRecord.h"
+#include "TableSession.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using QuestionFields::Kind;
+constexpr int FieldCount = QuestionFields::Count;
+
+// Rows are read in blocks of visible records, so walking the table costs one statement per
+// block instead of one per record; a few blocks stay cached.
+constexpr int BlockSize = 256;
+constexpr int MaxBlocks = 4;
+
+// Cipher settings written explicitly so that a later engine version with other defaults opens
+// the same files: 4096-byte pages, PBKDF2-HMAC-SHA1 with 64000 iterations, HMAC-SHA1 per page.
+constexpr int CipherPageSize = 4096;
+constexpr int KdfIterations = 64000;
+
+const char* const CreateSql = "CREATE TABLE questions ("
+                              "Q_ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                              "Q_EXAM_N INTEGER, Q_SECT INTEGER, Q_TEXT TEXT, Q_EXPL TEXT, "
+                              "Q_TYPE INTEGER, "
+                              "Q1 TEXT, Q2 TEXT, Q3 TEXT, Q4 TEXT, Q5 TEXT, Q6 TEXT, "
+                              "A1 INTEGER, A2 INTEGER, A3 INTEGER, A4 INTEGER, A5 INTEGER, "
+                              "A6 INTEGER, Q_SIM TEXT, PICT1 TEXT, PICT2 TEXT, "
+                              "Q_OR_NUMBER INTEGER, U_MEMO TEXT);"
+                              "CREATE INDEX questions_exam ON questions(Q_EXAM_N);";
+
+QByteArray columnList(int from)
+{
+    QByteArray cols;
+    for (int i = from; i < FieldCount; ++i) {
+        if (i > from)
+            cols += ", ";
+        cols += QuestionFields::name(i);
+    }
+    return cols;
+}
+
+// One field value as read from the file; texts point into the block's arena.
+struct Cell {
+    qint64 i = 0;
+    double f = 0;
+    quint32 off = 0;
+    quint32 len = 0;
+    int type = SQLITE_NULL;
+};
+
+struct Block {
+    int start = -1; // index of the first visible record in the block
+    int count = 0;
+    quint64 lastUse = 0;
+    std::vector<Cell> cells; // count × FieldCount
+    std::vector<char> present; // false when the record vanished from the file
+    std::string arena;
+};
+
+// Finalizes a statement when it goes out of scope.
+struct Statement {
+    sqlite3_stmt* s = nullptr;
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement()
+    {
+        if (s)
+            sqlite3_finalize(s);
+    }
+};
+
+QString nativeDir(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+}
+
+QString fileOf(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// The user-visible text of an engine failure: which file, where, and what is wrong in plain
+// words, followed by the engine's own words. Never carries the password.
+QString failureText(int rc, const QString& path, const QString& engineText)
+{
+    const QString where = QStringLiteral("Table file %1 in %2").arg(fileOf(path), nativeDir(path));
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("%1 is locked by another program (%2)").arg(where, engineText);
+    case SQLITE_NOTADB:
+        return QStringLiteral("%1 cannot be opened: it is damaged, it is not a Korvane table, or the "
+                              "password was not accepted (%2)")
+            .arg(where, engineText);
+    case SQLITE_CORRUPT:
+        return QStringLiteral("%1 is damaged (%2)").arg(where, engineText);
+    case SQLITE_FULL:
+        return QStringLiteral("%1 cannot be written: the disk is full (%2)").arg(where, engineText);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("%1 cannot be written: the file or its folder is read-only (%2)")
+            .arg(where, engineText);
+    case SQLITE_IOERR:
+        return QStringLiteral("%1 cannot be read or written (%2)").arg(where, engineText);
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("%1 cannot be opened (%2)").arg(where, engineText);
+    case SQLITE_NOMEM:
+        return QStringLiteral("%1: there is not enough memory (%2)").arg(where, engineText);
+    default:
+        return QStringLiteral("%1: %2").arg(where, engineText);
+    }
+}
+
+[[noreturn]] void failWith(int rc, const QString& path, sqlite3* db)
+{
+    QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    if (engine.isEmpty() || engine == QLatin1String("not an error"))
+        engine = QString::fromUtf8(sqlite3_errstr(rc));
+    throw AppError(failureText(rc, path, engine));
+}
+
+int exec(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+void execOrFail(sqlite3* db, const char* sql, const QString& path)
+{
+    const int rc = exec(db, sql);
+    if (rc != SQLITE_OK)
+        failWith(rc, path, db);
+}
+
+// The first column of the first row of a statement as text; empty when there is no row.
+QString queryText(sqlite3* db, const char* sql)
+{
+    Statement st;
+    if (sqlite3_prepare_v2(db, sql, -1, &st.s, nullptr) != SQLITE_OK)
+        return {};
+    if (sqlite3_step(st.s) != SQLITE_ROW)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
+}
+
+// Keys the connection and sets the cipher parameters. Must run before the first read.
+void applyKey(sqlite3* db, const QString& password, const QString& path)
+{
+    const QByteArray key = password.toUtf8();
+    if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
+        failWith(SQLITE_CANTOPEN, path, db);
+    const QString version = queryText(db, "PRAGMA cipher_version");
+    if (version.isEmpty())
+        throw AppError(QStringLiteral("Table file %1 in %2 cannot be opened: the table engine of this "
+                                      "program has no encryption support")
+                           .arg(fileOf(path), nativeDir(path)));
+    const QByteArray pageSize = "PRAGMA cipher_page_size = " + QByteArray::number(CipherPageSize);
+    const QByteArray kdf = "PRAGMA kdf_iter = " + QByteArray::number(KdfIterations);
+    execOrFail(db, pageSize.constData(), path);
+    execOrFail(db, kdf.constData(), path);
+    if (version.section(QLatin1Char('.'), 0, 0).toInt() >= 4) {
+        execOrFail(db, "PRAGMA cipher_hmac_algorithm = HMAC_SHA1", path);
+        execOrFail(db, "PRAGMA cipher_kdf_algorithm = PBKDF2_HMAC_SHA1", path);
+    } else {
+        execOrFail(db, "PRAGMA cipher_use_hmac = ON", path);
+    }
+}
+
+bool isEditState(Table::State s)
+{
+    return s == Table::Edit || s == Table::Insert;
+}
+
+QVariant cellToVariant(const Cell& c, const Block& b, Kind kind)
+{
+    switch (c.type) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        if (kind == Kind::Boolean)
+            return QVariant(c.i != 0);
+        if (kind == Kind::Text)
+            return QVariant(QString::number(c.i));
+        return QVariant(qlonglong(c.i));
+    case SQLITE_FLOAT:
+        if (kind == Kind::Boolean)
+            return QVariant(c.f != 0);
+        if (kind == Kind::Text)
+            return QVariant(QString::number(c.f));
+        return QVariant(qlonglong(c.f));
+    default: {
+        const QString text = QString::fromUtf8(b.arena.data() + c.off, c.len);
+        if (kind == Kind::Integer)
+            return QVariant(qlonglong(textToInteger(text)));
+        if (kind == Kind::Boolean)
+            return QVariant(textToInteger(text) != 0
+                || text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+        return QVariant(text);
+    }
+    }
+}
+
+qint64 variantToInteger(const QVariant& v)
+{
+    if (!v.isValid())
+        return 0;
+    if (v.typeId() == QMetaType::QString)
+        return textToInteger(v.toString());
+    return v.toLongLong();
+}
+
+} // namespace
+
+struct Table::Private {
+    Table* q = nullptr;
+    QString name;
+    TableSession* session = nullptr;
+    QString filterText;
+    std::optional<FilterExpression> filter;
+    bool filtered = false;
+    bool exclusive = false;
+
+    sqlite3* db = nullptr;
+    QString path;
+    sqlite3_stmt* blockStmt = nullptr;
+    sqlite3_stmt* insertStmt = nullptr;
+    bool inTransaction = false;
+
+    State state = Inactive;
+    std::vector<qint64> all; // every Q_ID in the file, ascending
+    std::vector<qint64> vis; // the Q_IDs visible under the filter, ascending
+    int pos = -1; // index into vis of the current record
+    bool bof = true;
+    bool eof = true;
+
+    mutable std::vector<Block> blocks; // at most MaxBlocks
+    mutable quint64 useCounter = 0;
+
+    // The record being edited or inserted, and the fields written since.
+    std::array<QVariant, FieldCount> buf;
+    std::bitset<FieldCount> modified;
+    int posBeforeInsert = -1;
+    // The record last posted, served from memory until the file is read again.
+    qint64 postedId = 0;
+    std::array<QVariant, FieldCount> postedRow;
+
+    int holdCount = 0;
+
+    TableSession& sess() const { return session ? *session : TableSession::instance(); }
+    QString displayPath() const { return path.isEmpty() ? QDir::current().absoluteFilePath(name) : path; }
+
+    [[noreturn]] void fail(int rc) const { failWith(rc, displayPath(), db); }
+
+    void checkOpen() const
+    {
+        if (!db)
+            throw AppError(QStringLiteral("Table file %1 is not open").arg(name));
+    }
+
+    int fieldIndex(const QString& field) const
+    {
+        const int idx = QuestionFields::indexOf(field);
+        if (idx < 0)
+            throw AppError(QStringLiteral("Field %1 not found in table file %2").arg(field, name));
+        return idx;
+    }
+
+    void setState(State s)
+    {
+        if (state == s)
+            return;
+        state = s;
+        Q_EMIT q->stateChanged();
+    }
+
+    void notify(const QString& field = QString())
+    {
+        if (holdCount == 0)
+            Q_EMIT q->dataChanged(field);
+    }
+
+    void dropCache()
+    {
+        blocks.clear();
+        postedId = 0;
+    }
+
+    sqlite3* connect(bool exclusiveUse);
+    void checkSchema(sqlite3* conn) const;
+    std::vector<qint64> readIds(bool applyFilter) const;
+    void reload(qint64 keepId);
+    bool filterMatches(const std::array<QVariant, FieldCount>& row) const;
+    bool isVisibleNow() const { return filtered && filter.has_value(); }
+
+    const Block& blockFor(int index) const;
+    // Where the value of a field of the current record is: in memory or in a cached block.
+    struct Source {
+        const QVariant* v = nullptr;
+        const Cell* c = nullptr;
+        const Block* b = nullptr;
+    };
+    Source locate(int idx) const;
+    QVariant variantAt(int idx) const;
+
+    void checkBrowseMode();
+    void moveTo(int index);
+    void closeConnection();
+    void bindRow(sqlite3_stmt* st, int firstParam, const std::bitset<FieldCount>& which) const;
+    void afterWriteFailure(int rc);
+};
+
+Table::Table(QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+    d->q = this;
+}
+
+Table::~Table()
+{
+    d->closeConnection();
+}
+
+void Table::setTableName(const QString& fileName)
+{
+    d->name = fileName;
+}
+
+QString Table::tableName() const
+{
+    return d->name;
+}
+
+void Table::setSession(TableSession* session)
+{
+    d->session = session;
+}
+
+QString Table::filePath() const
+{
+    return d->db ? d->path : QString();
+}
+
+void Table::createFile(const QString& filePath, const QString& password)
+{
+    const QString path = QFileInfo(filePath).absoluteFilePath();
+    if (QFileInfo::exists(path))
+        throw AppError(QStringLiteral("Table file %1 in %2 already exists").arg(fileOf(path), nativeDir(path)));
+    if (password.isEmpty())
+        throw AppError(QStringLiteral("Table file %1 in %2 cannot be made without a password")
+                           .arg(fileOf(path), nativeDir(path)));
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    struct Closer {
+        sqlite3* db;
+        ~Closer() { sqlite3_close(db); }
+    } closer { db };
+    if (rc != SQLITE_OK)
+        failWith(rc, path, db);
+    applyKey(db, password, path);
+    execOrFail(db, "PRAGMA journal_mode = WAL", path);
+    execOrFail(db, "PRAGMA synchronous = NORMAL", path);
+    execOrFail(db, CreateSql, path);
+}
+
+sqlite3* Table::Private::connect(bool exclusiveUse)
+{
+    const QString p = displayPath();
+    const QFileInfo info(p);
+    if (!info.exists())
+        throw AppError(QStringLiteral("Table file %1 not found in %2").arg(fileOf(p), nativeDir(p)));
+    if (!info.isFile())
+        throw AppError(QStringLiteral("Table file %1 in %2 is not a file").arg(fileOf(p), nativeDir(p)));
+    const QStringList& passwords = sess().passwords();
+    if (passwords.isEmpty())
+        throw AppError(QStringLiteral("Table file %1 in %2 cannot be opened: no data-file password "
+                                      "has been given")
+                           .arg(fileOf(p), nativeDir(p)));
+    const int busyMs = sess().lockRetryCount() * sess().lockWaitTime();
+
+    // Each password the session knows is tried on a fresh connection.
+    for (const QString& password : passwords) {
+        sqlite3* conn = nullptr;
+        int rc = sqlite3_open_v2(p.toUtf8().constData(), &conn, SQLITE_OPEN_READWRITE, nullptr);
+        try {
+            if (rc != SQLITE_OK)
+                failWith(rc, p, conn);
+            sqlite3_busy_timeout(conn, busyMs);
+            sqlite3_extended_result_codes(conn, 1);
+            applyKey(conn, password, p);
+            // Set before the first read, so the lock is taken with it and never shared memory.
+            if (exclusiveUse)
+                execOrFail(conn, "PRAGMA locking_mode = EXCLUSIVE", p);
+            rc = exec(conn, "SELECT count(*) FROM sqlite_master");
+            if ((rc & 0xff) == SQLITE_NOTADB) {
+                sqlite3_close(conn);
+                if (&password == &passwords.back())
+                    throw AppError(failureText(rc, p, QString::fromUtf8(sqlite3_errstr(rc))));
+                continue;
+            }
+            if (rc != SQLITE_OK)
+                failWith(rc, p, conn);
+            if (queryText(conn, "PRAGMA journal_mode").compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+                execOrFail(conn, "PRAGMA journal_mode = WAL", p);
+            // Durable against a crash of the program; the disk is not flushed after each write.
+            execOrFail(conn, "PRAGMA synchronous = NORMAL", p);
+            if (exclusiveUse) {
+                // Holding the write lock once keeps it (locking_mode) until the file is closed.
+                execOrFail(conn, "BEGIN EXCLUSIVE", p);
+                execOrFail(conn, "COMMIT", p);
+            }
+            checkSchema(conn);
+        } catch (...) {
+            sqlite3_close(conn);
+            throw;
+        }
+        return conn;
+    }
+    failWith(SQLITE_NOTADB, p, nullptr);
+}
+
+void Table::Private::checkSchema(sqlite3* conn) const
+{
+    Statement st;
+    const QString p = displayPath();
+    const int rc = sqlite3_prepare_v2(conn, "PRAGMA table_info(questions)", -1, &st.s, nullptr);
+    if (rc != SQLITE_OK)
+        failWith(rc, p, conn);
+    std::bitset<FieldCount> found;
+    int step;
+    while ((step = sqlite3_step(st.s)) == SQLITE_ROW) {
+        const QString col = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1)));
+        const int idx = QuestionFields::indexOf(col);
+        if (idx >= 0)
+            found.set(idx);
+    }
+    if (step != SQLITE_DONE)
+        failWith(step, p, conn);
+    if (!found.all())
+        throw AppError(QStringLiteral("Table file %1 in %2 is not a Korvane question table")
+                           .arg(fileOf(p), nativeDir(p)));
+}
+
+std::vector<qint64> Table::Private::readIds(bool applyFilter) const
+{
+    QByteArray sql = "SELECT Q_ID FROM questions";
+    if (applyFilter)
+        sql += " WHERE " + filter->sqlCondition().toLatin1();
+    Statement st;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st.s, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    if (applyFilter)
+        sqlite3_bind_int64(st.s, 1, filter->value());
+    std::vector<qint64> ids;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(st.s, 0));
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    // Read through the small exam index when the engine prefers it, so order here.
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void Table::Private::reload(qint64 keepId)
+{
+    dropCache();
+    all = readIds(false);
+    vis = isVisibleNow() ? readIds(true) : all;
+    pos = -1;
+    if (!vis.empty()) {
+        const auto it = std::lower_bound(vis.begin(), vis.end(), keepId);
+        pos = (it != vis.end() && *it == keepId) ? int(it - vis.begin()) : 0;
+    }
+    bof = pos <= 0;
+    eof = vis.empty();
+}
+
+bool Table::Private::filterMatches(const std::array<QVariant, FieldCount>& row) const
+{
+    if (!isVisibleNow())
+        return true;
+    return filter->matches(variantToInteger(row[filter->field()]));
+}
+
+const Block& Table::Private::blockFor(int index) const
+{
+    const int start = index - index % BlockSize;
+    for (Block& b : blocks) {
+        if (b.start == start) {
+            b.lastUse = ++useCounter;
+            return b;
+        }
+    }
+    Block* slot;
+    if (int(blocks.size()) < MaxBlocks) {
+        blocks.emplace_back();
+        slot = &blocks.back();
+    } else {
+        slot = &*std::min_element(blocks.begin(), blocks.end(),
+                                  [](const Block& a, const Block& b) { return a.lastUse < b.lastUse; });
+    }
+    Block& b = *slot;
+    b.start = -1; // not valid until filled
+    b.count = std::min(BlockSize, int(vis.size()) - start);
+    b.cells.assign(size_t(b.count) * FieldCount, Cell());
+    b.present.assign(size_t(b.count), 0);
+    b.arena.clear();
+
+    sqlite3_stmt* st = blockStmt;
+    sqlite3_reset(st);
+    sqlite3_bind_int64(st, 1, vis[size_t(start)]);
+    sqlite3_bind_int64(st, 2, vis[size_t(start + b.count - 1)]);
+    int k = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(st, 0);
+        // Records hidden by the filter lie between the visible ones: skip them.
+        while (k < b.count && vis[size_t(start + k)] < id)
+            ++k;
+        if (k >= b.count)
+            break;
+        if (vis[size_t(start + k)] != id)
+            continue;
+        b.present[size_t(k)] = 1;
+        Cell* row = &b.cells[size_t(k) * FieldCount];
+        for (int f = 0; f < FieldCount; ++f) {
+            Cell& c = row[f];
+            c.type = sqlite3_column_type(st, f);
+            switch (c.type) {
+            case SQLITE_INTEGER:
+                c.i = sqlite3_column_int64(st, f);
+                break;
+            case SQLITE_FLOAT:
+                c.f = sqlite3_column_double(st, f);
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, f));
+                const int len = sqlite3_column_bytes(st, f);
+                c.type = SQLITE_TEXT;
+                c.off = quint32(b.arena.size());
+                c.len = quint32(len);
+                b.arena.append(text, size_t(len));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        ++k;
+    }
+    const int stepRc = rc;
+    sqlite3_reset(st);
+    if (stepRc != SQLITE_ROW && stepRc != SQLITE_DONE)
+        fail(stepRc);
+    b.start = start;
+    b.lastUse = ++useCounter;
+    return b;
+}
+
+Table::Private::Source Table::Private::locate(int idx) const
+{
+    Source s;
+    if (isEditState(state)) {
+        s.v = &buf[size_t(idx)];
+        return s;
+    }
+    if (pos < 0 || pos >= int(vis.size()))
+        return s;
+    if (postedId != 0 && vis[size_t(pos)] == postedId) {
+        s.v = &postedRow[size_t(idx)];
+        return s;
+    }
+    const Block& b = blockFor(pos);
+    const int k = pos - b.start;
+    if (!b.present[size_t(k)])
+        return s;
+    s.b = &b;
+    s.c = &b.cells[size_t(k) * FieldCount + size_t(idx)];
+    return s;
+}
+
+QVariant Table::Private::variantAt(int idx) const
+{
+    const Source s = locate(idx);
+    if (s.v)
+        return *s.v;
+    if (s.c)
+        return cellToVariant(*s.c, *s.b, QuestionFields::kind(idx));
+    return {};
+}
+
+void Table::Private::checkBrowseMode()
+{
+    if (!isEditState(state))
+        return;
+    if (modified.any())
+        q->post();
+    else
+        q->cancel();
+}
+
+void Table::Private::moveTo(int index)
+{
+    pos = index;
+    bof = false;
+    eof = false;
+    notify();
+}
+
+void Table::Private::closeConnection()
+{
+    if (!db)
+        return;
+    if (inTransaction)
+        exec(db, "ROLLBACK");
+    inTransaction = false;
+    if (blockStmt)
+        sqlite3_finalize(blockStmt);
+    if (insertStmt)
+        sqlite3_finalize(insertStmt);
+    blockStmt = nullptr;
+    insertStmt = nullptr;
+    sqlite3_close(db);
+    db = nullptr;
+    path.clear();
+    all.clear();
+    vis.clear();
+    pos = -1;
+    bof = eof = true;
+    dropCache();
+    modified.reset();
+    buf = {};
+}
+
+void Table::Private::bindRow(sqlite3_stmt* st, int firstParam, const std::bitset<FieldCount>& which) const
+{
+    int param = firstParam;
+    for (int f = 0; f < FieldCount; ++f) {
+        if (!which.test(size_t(f)))
+            continue;
+        const QVariant& v = buf[size_t(f)];
+        if (!v.isValid()) {
+            sqlite3_bind_null(st, param);
+        } else {
+            switch (QuestionFields::kind(f)) {
+            case Kind::Integer:
+                sqlite3_bind_int64(st, param, v.toLongLong());
+                break;
+            case Kind::Boolean:
+                sqlite3_bind_int(st, param, v.toBool() ? 1 : 0);
+                break;
+            case Kind::Text: {
+                const QByteArray text = v.toString().toUtf8();
+                sqlite3_bind_text(st, param, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        ++param;
+    }
+}
+
+void Table::Private::afterWriteFailure(int rc)
+{
+    // Some failures (disk full, I/O) make the engine roll the whole transaction back.
+    if (inTransaction && sqlite3_get_autocommit(db)) {
+        inTransaction = false;
+        const qint64 keep = (pos >= 0 && pos < int(vis.size())) ? vis[size_t(pos)] : 0;
+        try {
+            reload(keep);
+        } catch (const AppError&) {
+        }
+    }
+    fail(rc);
+}
+
+void Table::open()
+{
+    if (d->db)
+        return;
+    if (d->name.isEmpty())
+        throw AppError(QStringLiteral("No table file name has been given"));
+    d->path = QDir::current().absoluteFilePath(d->name);
+    try {
+        d->db = d->connect(d->exclusive);
+        const QByteArray select = "SELECT " + columnList(0)
+            + " FROM questions WHERE Q_ID >= ?1 AND Q_ID <= ?2 ORDER BY Q_ID";
+        int rc = sqlite3_prepare_v2(d->db, select.constData(), -1, &d->blockStmt, nullptr);
+        if (rc != SQLITE_OK)
+            d->fail(rc);
+        QByteArray insert = "INSERT INTO questions (" + columnList(1) + ") VALUES (?";
+        for (int i = 2; i < FieldCount; ++i)
+            insert += ", ?";
+        insert += ")";
+        rc = sqlite3_prepare_v2(d->db, insert.constData(), -1, &d->insertStmt, nullptr);
+        if (rc != SQLITE_OK)
+            d->fail(rc);
+        d->reload(0);
+    } catch (...) {
+        d->closeConnection();
+        d->path.clear();
+        throw;
+    }
+    d->setState(Browse);
+    d->notify();
+}
+
+void Table::close()
+{
+    if (!d->db)
+        return;
+    d->closeConnection();
+    d->setState(Inactive);
+    d->notify();
+}
+
+bool Table::isOpen() const
+{
+    return d->db != nullptr;
+}
+
+Table::State Table::state() const
+{
+    return d->state;
+}
+
+void Table::setFilter(const QString& text)
+{
+    std::optional<FilterExpression> parsed;
+    if (!text.trimmed().isEmpty())
+        parsed = FilterExpression::parse(text);
+    if (d->db && d->filtered)
+        d->checkBrowseMode();
+    d->filterText = text;
+    d->filter = parsed;
+    if (d->db && d->filtered) {
+        d->reload(0);
+        d->notify();
+    }
+}
+
+QString Table::filter() const
+{
+    return d->filterText;
+}
+
+void Table::setFiltered(bool on)
+{
+    if (d->filtered == on)
+        return;
+    if (d->db)
+        d->checkBrowseMode();
+    d->filtered = on;
+    if (d->db) {
+        d->reload(0);
+        d->notify();
+    }
+}
+
+bool Table::filtered() const
+{
+    return d->filtered;
+}
+
+void Table::setExclusive(bool on)
+{
+    if (d->db)
+        throw AppError(QStringLiteral("Exclusive use of table file %1 can only be changed while it is "
+                                      "closed")
+                           .arg(d->name));
+    d->exclusive = on;
+}
+
+bool Table::exclusive() const
+{
+    return d->exclusive;
+}
+
+int Table::recordCount() const
+{
+    return int(d->vis.size());
+}
+
+bool Table::isEmpty() const
+{
+    return d->vis.empty();
+}
+
+void Table::first()
+{
+    d->checkOpen();
+    d->checkBrowseMode();
+    d->pos = d->vis.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->vis.empty();
+    d->notify();
+}
+
+void Table::last()
+{
+    d->checkOpen();
+    d->checkBrowseMode();
+    d->pos = int(d->vis.size()) - 1;
+    d->eof = true;
+    d->bof = d->vis.empty();
+    d->notify();
+}
+
+void Table::next()
+{
+    d->checkOpen();
+    d->checkBrowseMode();
+    if (d->pos + 1 < int(d->vis.size())) {
+        d->moveTo(d->pos + 1);
+        return;
+    }
+    d->eof = true;
+    d->bof = d->vis.empty();
+}
+
+void Table::prior()
+{
+    d->checkOpen();
+    d->checkBrowseMode();
+    if (d->pos > 0) {
+        d->moveTo(d->pos - 1);
+        return;
+    }
+    d->bof = true;
+    d->eof = d->vis.empty();
+}
+
+bool Table::eof() const
+{
+    return d->db ? d->eof : true;
+}
+
+bool Table::bof() const
+{
+    return d->db ? d->bof : true;
+}
+
+int Table::recNo() const
+{
+    if (!d->db || d->state == Insert || d->pos < 0 || d->pos >= int(d->vis.size()))
+        return 0;
+    const qint64 id = d->vis[size_t(d->pos)];
+    return int(std::lower_bound(d->all.begin(), d->all.end(), id) - d->all.begin()) + 1;
+}
+
+void Table::setRecNo(int recordNumber)
+{
+    d->checkOpen();
+    d->checkBrowseMode();
+    if (recordNumber < 1 || recordNumber > int(d->all.size()))
+        throw AppError(QStringLiteral("Table file %1 has no record number %2 (it holds %3 records)")
+                           .arg(d->name)
+                           .arg(recordNumber)
+                           .arg(d->all.size()));
+    const qint64 id = d->all[size_t(recordNumber - 1)];
+    const auto it = std::lower_bound(d->vis.begin(), d->vis.end(), id);
+    if (it == d->vis.end() || *it != id)
+        throw AppError(QStringLiteral("Record number %1 of table file %2 is hidden by the filter %3")
+                           .arg(recordNumber)
+                           .arg(d->name, d->filterText));
+    d->moveTo(int(it - d->vis.begin()));
+}
+
+bool Table::findKey(qint64 qid)
+{
+    d->checkOpen();
+    d->checkBrowseMode();
+    const auto it = std::lower_bound(d->vis.begin(), d->vis.end(), qid);
+    if (it == d->vis.end() || *it != qid)
+        return false;
+    d->moveTo(int(it - d->vis.begin()));
+    return true;
+}
+
+void Table::refresh()
+{
+    d->checkOpen();
+    d->checkBrowseMode();
+    const qint64 keep = d->pos >= 0 ? d->vis[size_t(d->pos)] : 0;
+    d->reload(keep);
+    d->notify();
+}
+
+QVariant Table::value(const QString& field) const
+{
+    d->checkOpen();
+    return d->variantAt(d->fieldIndex(field));
+}
+
+qint64 Table::asInteger(const QString& field) const
+{
+    d->checkOpen();
+    const int idx = d->fieldIndex(field);
+    const Private::Source s = d->locate(idx);
+    if (s.c) {
+        switch (s.c->type) {
+        case SQLITE_INTEGER:
+            return s.c->i;
+        case SQLITE_FLOAT:
+            return qint64(s.c->f);
+        case SQLITE_TEXT:
+            return textToInteger(QString::fromUtf8(s.b->arena.data() + s.c->off, s.c->len));
+        default:
+            return 0;
+        }
+    }
+    return s.v ? variantToInteger(*s.v) : 0;
+}
+
+QString Table::asString(const QString& field) const
+{
+    d->checkOpen();
+    const int idx = d->fieldIndex(field);
+    const Private::Source s = d->locate(idx);
+    if (s.c) {
+        switch (s.c->type) {
+        case SQLITE_TEXT:
+            return QString::fromUtf8(s.b->arena.data() + s.c->off, s.c->len);
+        case SQLITE_NULL:
+            return {};
+        default:
+            return cellToVariant(*s.c, *s.b, Kind::Text).toString();
+        }
+    }
+    if (!s.v || !s.v->isValid())
+        return {};
+    if (QuestionFields::kind(idx) == Kind::Boolean)
+        return s.v->toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return s.v->toString();
+}
+
+bool Table::asBoolean(const QString& field) const
+{
+    d->checkOpen();
+    const int idx = d->fieldIndex(field);
+    const Private::Source s = d->locate(idx);
+    if (s.c) {
+        if (s.c->type == SQLITE_INTEGER)
+            return s.c->i != 0;
+        return cellToVariant(*s.c, *s.b, Kind::Boolean).toBool();
+    }
+    if (!s.v || !s.v->isValid())
+        return false;
+    if (s.v->typeId() == QMetaType::QString)
+        return textToInteger(s.v->toString()) != 0
+            || s.v->toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return s.v->toBool();
+}
+
+bool Table::isNull(const QString& field) const
+{
+    d->checkOpen();
+    const int idx = d->fieldIndex(field);
+    const Private::Source s = d->locate(idx);
+    if (s.c)
+        return s.c->type == SQLITE_NULL;
+    return !s.v || !s.v->isValid();
+}
+
+void Table::setValue(const QString& field, const QVariant& value)
+{
+    d->checkOpen();
+    const int idx = d->fieldIndex(field);
+    const QString canonical = QLatin1String(QuestionFields::name(idx));
+    if (!isEditState(d->state))
+        throw AppError(QStringLiteral("Table file %1 is not being edited: field %2 cannot be written")
+                           .arg(d->name, canonical));
+    if (idx == QuestionFields::Q_ID)
+        throw AppError(QStringLiteral("Field Q_ID of table file %1 is given by the table and cannot be "
+                                      "written")
+                           .arg(d->name));
+    QVariant stored;
+    if (value.isValid() && !value.isNull()) {
+        switch (QuestionFields::kind(idx)) {
+        case Kind::Integer: {
+            bool ok = true;
+            qlonglong n = 0;
+            if (value.typeId() == QMetaType::QString) {
+                const QString text = value.toString().trimmed();
+                if (!text.isEmpty())
+                    n = text.toLongLong(&ok);
+                else
+                    ok = false;
+            } else if (value.typeId() == QMetaType::Bool) {
+                n = value.toBool() ? 1 : 0;
+            } else {
+                n = value.toLongLong(&ok);
+            }
+            if (!ok)
+                throw AppError(QStringLiteral("\"%1\" is not a valid whole number for field %2")
+                                   .arg(value.toString(), canonical));
+            stored = QVariant(n);
+            break;
+        }
+        case Kind::Boolean:
+            if (value.typeId() == QMetaType::QString) {
+                const QString text = value.toString().trimmed();
+                stored = QVariant(text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                                  || textToInteger(text) != 0);
+            } else {
+                stored = QVariant(value.toBool());
+            }
+            break;
+        case Kind::Text:
+            stored = QVariant(value.toString());
+            break;
+        }
+    }
+    d->buf[size_t(idx)] = stored;
+    d->modified.set(size_t(idx));
+    d->notify(canonical);
+}
+
+void Table::setNull(const QString& field)
+{
+    setValue(field, QVariant());
+}
+
+void Table::append()
+{
+    d->checkOpen();
+    d->checkBrowseMode();
+    d->posBeforeInsert = d->pos;
+    d->buf = {};
+    d->modified.reset();
+    d->bof = d->eof = false;
+    d->setState(Insert);
+    d->notify();
+}
+
+void Table::insert()
+{
+    // Records stay in Q_ID order, so a new record always takes its place at the end.
+    append();
+}
+
+void Table::edit()
+{
+    d->checkOpen();
+    if (isEditState(d->state))
+        return;
+    if (d->vis.empty()) {
+        append();
+        return;
+    }
+    for (int f = 0; f < FieldCount; ++f)
+        d->buf[size_t(f)] = d->variantAt(f);
+    d->modified.reset();
+    d->setState(Edit);
+}
+
+void Table::post()
+{
+    d->checkOpen();
+    if (!isEditState(d->state))
+        return;
+    sqlite3* db = d->db;
+    if (d->state == Insert) {
+        sqlite3_stmt* st = d->insertStmt;
+        sqlite3_reset(st);
+        std::bitset<FieldCount> fields;
+        fields.set();
+        fields.reset(QuestionFields::Q_ID);
+        d->bindRow(st, 1, fields);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE)
+            d->afterWriteFailure(rc);
+        const qint64 id = sqlite3_last_insert_rowid(db);
+        d->buf[QuestionFields::Q_ID] = QVariant(qlonglong(id));
+        d->dropCache();
+        d->all.insert(std::lower_bound(d->all.begin(), d->all.end(), id), id);
+        if (d->filterMatches(d->buf)) {
+            const auto at = d->vis.insert(std::lower_bound(d->vis.begin(), d->vis.end(), id), id);
+            d->pos = int(at - d->vis.begin());
+            d->postedId = id;
+            d->postedRow = d->buf;
+        } else {
+            // The new record is hidden by the filter: go back to where the table was.
+            d->pos = std::min(d->posBeforeInsert, int(d->vis.size()) - 1);
+            if (d->pos < 0 && !d->vis.empty())
+                d->pos = 0;
+        }
+    } else {
+        const qint64 id = d->vis[size_t(d->pos)];
+        if (d->modified.any()) {
+            QByteArray sql = "UPDATE questions SET ";
+            bool firstCol = true;
+            for (int f = 0; f < FieldCount; ++f) {
+                if (!d->modified.test(size_t(f)))
+                    continue;
+                if (!firstCol)
+                    sql += ", ";
+                firstCol = false;
+                sql += QByteArray(QuestionFields::name(f)) + " = ?";
+            }
+            sql += " WHERE Q_ID = ?";
+            Statement st;
+            int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st.s, nullptr);
+            if (rc != SQLITE_OK)
+                d->fail(rc);
+            d->bindRow(st.s, 1, d->modified);
+            sqlite3_bind_int64(st.s, int(d->modified.count()) + 1, id);
+            rc = sqlite3_step(st.s);
+            if (rc != SQLITE_DONE)
+                d->afterWriteFailure(rc);
+            if (sqlite3_changes(db) == 0)
+                throw AppError(QStringLiteral("The record with Q_ID %1 in table file %2 was deleted by "
+                                              "another program")
+                                   .arg(id)
+                                   .arg(d->name));
+        }
+        d->dropCache();
+        if (d->filterMatches(d->buf)) {
+            d->postedId = id;
+            d->postedRow = d->buf;
+        } else {
+            // The changed record no longer passes the filter: the next one becomes current.
+            d->vis.erase(d->vis.begin() + d->pos);
+            if (d->pos >= int(d->vis.size()))
+                d->pos = int(d->vis.size()) - 1;
+        }
+    }
+    d->modified.reset();
+    d->buf = {};
+    d->bof = d->eof = d->vis.empty();
+    d->setState(Browse);
+    d->notify();
+}
+
+void Table::cancel()
+{
+    if (!d->db || !isEditState(d->state))
+        return;
+    if (d->state == Insert) {
+        d->pos = std::min(d->posBeforeInsert, int(d->vis.size()) - 1);
+        if (d->pos < 0 && !d->vis.empty())
+            d->pos = 0;
+    }
+    d->modified.reset();
+    d->buf = {};
+    d->bof = d->eof = d->vis.empty();
+    d->setState(Browse);
+    d->notify();
+}
+
+void Table::remove()
+{
+    d->checkOpen();
+    if (d->state == Insert) {
+        cancel();
+        return;
+    }
+    if (d->vis.empty() || d->pos < 0)
+        throw AppError(QStringLiteral("Table file %1 has no record to delete").arg(d->name));
+    const qint64 id = d->vis[size_t(d->pos)];
+    Statement st;
+    int rc = sqlite3_prepare_v2(d->db, "DELETE FROM questions WHERE Q_ID = ?", -1, &st.s, nullptr);
+    if (rc != SQLITE_OK)
+        d->fail(rc);
+    sqlite3_bind_int64(st.s, 1, id);
+    rc = sqlite3_step(st.s);
+    if (rc != SQLITE_DONE)
+        d->afterWriteFailure(rc);
+    d->dropCache();
+    d->all.erase(std::lower_bound(d->all.begin(), d->all.end(), id));
+    d->vis.erase(d->vis.begin() + d->pos);
+    if (d->pos >= int(d->vis.size()))
+        d->pos = int(d->vis.size()) - 1;
+    d->modified.reset();
+    d->buf = {};
+    d->bof = d->eof = d->vis.empty();
+    d->setState(Browse);
+    d->notify();
+}
+
+void Table::emptyTable()
+{
+    if (!d->exclusive)
+        throw AppError(QStringLiteral("Table file %1 can only be emptied while it is in exclusive use")
+                           .arg(d->name));
+    static const char* const sql = "DELETE FROM questions;"
+                                   "DELETE FROM sqlite_sequence WHERE name = 'questions';";
+    if (!d->db) {
+        // A closed table is emptied through a connection of its own.
+        d->path = QDir::current().absoluteFilePath(d->name);
+        sqlite3* conn = nullptr;
+        try {
+            conn = d->connect(true);
+            execOrFail(conn, sql, d->path);
+        } catch (...) {
+            sqlite3_close(conn);
+            d->path.clear();
+            throw;
+        }
+        sqlite3_close(conn);
+        d->path.clear();
+        return;
+    }
+    if (isEditState(d->state)) {
+        d->modified.reset();
+        d->buf = {};
+        d->setState(Browse);
+    }
+    const int rc = exec(d->db, sql);
+    if (rc != SQLITE_OK)
+        d->afterWriteFailure(rc);
+    d->dropCache();
+    d->all.clear();
+    d->vis.clear();
+    d->pos = -1;
+    d->bof = d->eof = true;
+    d->notify();
+}
+
+void Table::beginTransaction()
+{
+    d->checkOpen();
+    if (d->inTransaction)
+        throw AppError(QStringLiteral("A transaction is already running on table file %1").arg(d->name));
+    const int rc = exec(d->db, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK)
+        d->fail(rc);
+    d->inTransaction = true;
+}
+
+void Table::commit()
+{
+    d->checkOpen();
+    if (!d->inTransaction)
+        throw AppError(QStringLiteral("No transaction is running on table file %1").arg(d->name));
+    const int rc = exec(d->db, "COMMIT");
+    if (rc != SQLITE_OK)
+        d->afterWriteFailure(rc);
+    d->inTransaction = false;
+}
+
+void Table::rollback()
+{
+    d->checkOpen();
+    if (!d->inTransaction)
+        throw AppError(QStringLiteral("No transaction is running on table file %1").arg(d->name));
+    if (isEditState(d->state)) {
+        d->modified.reset();
+        d->buf = {};
+        d->setState(Browse);
+    }
+    const qint64 keep = d->pos >= 0 ? d->vis[size_t(d->pos)] : 0;
+    const int rc = exec(d->db, "ROLLBACK");
+    d->inTransaction = false;
+    if (rc != SQLITE_OK)
+        d->fail(rc);
+    d->reload(keep);
+    d->notify();
+}
+
+Table::Bookmark Table::bookmark() const
+{
+    if (!d->db || d->pos < 0 || d->pos >= int(d->vis.size()))
+        return 0;
+    return d->vis[size_t(d->pos)];
+}
+
+void Table::gotoBookmark(Bookmark mark)
+{
+    d->checkOpen();
+    if (mark == 0)
+        return;
+    d->checkBrowseMode();
+    const auto it = std::lower_bound(d->vis.begin(), d->vis.end(), mark);
+    if (it == d->vis.end() || *it != mark)
+        throw AppError(QStringLiteral("The bookmarked record (Q_ID %1) is no longer in table file %2")
+                           .arg(mark)
+                           .arg(d->name));
+    d->moveTo(int(it - d->vis.begin()));
+}
+
+void Table::freeBookmark(Bookmark)
+{
+    // Bookmarks are plain keys: nothing to release.
+}
+
+void Table::disableControls()
+{
+    ++d->holdCount;
+}
+
+void Table::enableControls()
+{
+    if (d->holdCount == 0)
+        return;
+    if (--d->holdCount == 0)
+        Q_EMIT dataChanged(QString());
+}
+
+bool Table::controlsDisabled() const
+{
+    return d->holdCount > 0;
+}
