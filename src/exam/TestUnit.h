@@ -1,0 +1,136 @@
+#pragma once
+
+#include "exam/ExamState.h"
+
+#include <QMainWindow>
+#include <array>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class OutlinedLabel;
+class Panel;
+class ShadeButton;
+class Table;
+
+// A clickable, opaque choice label: a click on the text acts on its choice.
+class ChoiceLabel;
+
+// The test window: the exam session. It owns the question tables, the state of the exam being
+// taken, the answer state of every item and the controls of the window.
+class TTestForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TTestForm(QWidget* parent = nullptr);
+    ~TTestForm() override;
+
+    // Exam state.
+    qint32 SessionMode = NoExam;
+    QString ExamTitle;
+    QString ExamineeName;
+    qint32 ItemCount = 0;
+    qint32 FirstItemNo = 0;
+    double TimeLimit = 0; // days
+    double ElapsedTime = 0; // days
+    QString WindowsDir;
+
+    // Tables.
+    Table* dtQSet;
+    Table* dtCurrentSet;
+    Table* dtUserSet;
+
+    // Header strip.
+    Panel* Panel1;
+    OutlinedLabel* fcLabel1;
+    OutlinedLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    OutlinedLabel* TimeLabel;
+    QCheckBox* MarkBox;
+    OutlinedLabel* CorrectLabel;
+    QLabel* ReviewLabel;
+
+    // Button bar.
+    Panel* Panel2;
+    QPushButton* PrevButton;
+    QPushButton* NextButton;
+    QPushButton* LearnButton;
+    QPushButton* Button1;
+    QPushButton* NoteButton;
+    QPushButton* GradeButton;
+    QPushButton* Button3;
+
+    // Client panel: the item area and the welcome panel.
+    QFrame* Panel3;
+    QScrollArea* ScrollBox1;
+    QWidget* ItemArea; // the scrolled content of ScrollBox1
+    QFrame* QPanel;
+    QLabel* QText;
+    QFrame* Shape1;
+    QPushButton* ExhBtnA;
+    QPushButton* ExhBtnB;
+    std::array<QRadioButton*, 6> RadioButtons {};
+    QButtonGroup* RadioGroup;
+    std::array<QCheckBox*, 6> CheckBoxes {};
+    std::array<ChoiceLabel*, 6> ALabels {};
+    QLabel* ExpText;
+
+    Panel* Panel4;
+    OutlinedLabel* fcLabel3;
+    Panel* Panel5;
+    OutlinedLabel* Panel5Caption;
+    std::array<ShadeButton*, 7> fcShapeBtns {};
+    ShadeButton* AllQBtn;
+    ShadeButton* RandomBtn;
+    ShadeButton* UserBtn;
+
+    // Menus and actions.
+    QMenu* File1;
+    QAction* Options1;
+    QAction* Print2; // "Print all items in this exam"
+    QAction* Print1; // "&Print this item"
+    QAction* Exit1;
+    QMenu* N21; // the Exams menu
+    std::array<QAction*, 7> Actions {}; // practice exams A..G
+    QAction* AllQAct;
+    QAction* RandAct;
+    QAction* UserAct;
+    QMenu* Help1;
+    QAction* About1;
+
+    // Looks and state.
+    void ExamControls();
+    void ReviewControls();
+    void InitItemStates();
+    void LayoutWelcomeButtons();
+    // Returns the window to its welcome look and closes the tables.
+    void CloseCurrentExam();
+
+public Q_SLOTS:
+    void Exit1Click();
+    void About1Click();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void LoadSettings();
+    void FormResize();
+    void buildHeader();
+    void buildButtonBar();
+    void buildItemArea();
+    void buildWelcomePanel();
+    void buildMenus();
+    void showWelcomeLook();
+};
+
+// Everything about the items' answers, for the windows that read it.
+ItemStates& itemStates();

@@ -1,0 +1,15 @@
+#include "ProgramDir.h"
+
+#include <QCoreApplication>
+
+namespace {
+QString g_override;
+}
+
+namespace ProgramDir {
+QString path()
+{
+    return g_override.isEmpty() ? QCoreApplication::applicationDirPath() : g_override;
+}
+void setOverride(const QString& dir) { g_override = dir; }
+} // namespace ProgramDir
