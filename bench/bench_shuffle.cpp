@@ -41,16 +41,20 @@ void BM_ShuffleLiteral(benchmark::State& state)
 }
 BENCHMARK(BM_ShuffleLiteral)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration (ns) for the ratio lines after the table.
+// Keeps each run's wall and CPU time per iteration (ns) for the ratio lines after the table.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nanos;
+    std::map<std::string, double> cpuNanos;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
                 nanos[run.benchmark_name()]
                     = run.real_accumulated_time * 1e9 / double(run.iterations);
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                cpuNanos[run.benchmark_name()]
+                    = run.cpu_accumulated_time * 1e9 / double(run.iterations);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -84,10 +88,14 @@ int main(int argc, char** argv)
     std::printf("shuffle: identical output fast vs literal (N 1000, 10000; 3 seeds): %s\n",
         identical ? "yes" : "NO");
     for (int n : { 1000, 10000 }) {
-        const auto fast = reporter.nanos.find("BM_ShuffleFast/" + std::to_string(n));
-        const auto literal = reporter.nanos.find("BM_ShuffleLiteral/" + std::to_string(n));
+        const std::string fastName = "BM_ShuffleFast/" + std::to_string(n);
+        const std::string literalName = "BM_ShuffleLiteral/" + std::to_string(n);
+        const auto fast = reporter.nanos.find(fastName);
+        const auto literal = reporter.nanos.find(literalName);
         if (fast == reporter.nanos.end() || literal == reporter.nanos.end())
             continue;
+        std::printf("shuffle K=N=%d: CPU time ratio literal/fast %.0fx\n", n,
+            reporter.cpuNanos[literalName] / reporter.cpuNanos[fastName]);
         std::printf("shuffle K=N=%d: fast %.1f us, literal %.1f us, ratio literal/fast %.0fx%s\n",
             n, fast->second / 1000, literal->second / 1000, literal->second / fast->second,
             n == 10000 ? (literal->second / fast->second >= 100 ? " (target >= 100x: met)"
