@@ -26,7 +26,10 @@ QString valueText(double value)
     const double rounded = std::round(value * 100) / 100;
     if (rounded == std::floor(rounded))
         return QString::number(static_cast<qint64>(rounded));
-    return QString::number(rounded, 'f', 2).remove(QRegularExpression(QStringLiteral("0+$")));
+    QString text = QString::number(rounded, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    return text;
 }
 
 // Axis labels: plain numbers, no needless decimals.
@@ -91,8 +94,8 @@ void paintBarChart(QPainter& painter, const QRectF& rect, const BarChartModel& m
         }
         painter.setFont(font);
         painter.setPen(model.titleColor);
-        painter.drawText(box.adjusted(frame, frame, -frame, -frame), Qt::AlignCenter | Qt::TextSingleLine,
-            model.title);
+        painter.drawText(box.adjusted(frame, frame, -frame, -frame),
+            Qt::AlignCenter | Qt::TextSingleLine, model.title);
         top = box.bottom() + Padding;
     }
 
@@ -105,8 +108,10 @@ void paintBarChart(QPainter& painter, const QRectF& rect, const BarChartModel& m
     for (const ChartBar& bar : model.bars)
         labelWidth = qMax(labelWidth, fm.horizontalAdvance(bar.label));
     labelWidth = qMin(labelWidth, inner.width() / 2);
-    const qreal lastLabelHalf = labels.isEmpty() ? 0 : fm.horizontalAdvance(axisText(labels.last())) / 2;
-    const qreal firstLabelHalf = labels.isEmpty() ? 0 : fm.horizontalAdvance(axisText(labels.first())) / 2;
+    const qreal lastLabelHalf
+        = labels.isEmpty() ? 0 : fm.horizontalAdvance(axisText(labels.last())) / 2;
+    const qreal firstLabelHalf
+        = labels.isEmpty() ? 0 : fm.horizontalAdvance(axisText(labels.first())) / 2;
     const qreal rightMargin = qMax(rect.width() * model.rightMarginPercent / 100, lastLabelHalf);
     const qreal bottomMargin = rect.height() * model.bottomMarginPercent / 100;
 
@@ -147,7 +152,8 @@ void paintBarChart(QPainter& painter, const QRectF& rect, const BarChartModel& m
         for (int i = 0; i < count; ++i) {
             const ChartBar& bar = model.bars.at(i);
             const qreal slotTop = plot.bottom() - (i + 1) * slot;
-            const QRectF barRect(QPointF(std::round(plot.left()), std::round(slotTop + (slot - thickness) / 2)),
+            const QRectF barRect(
+                QPointF(std::round(plot.left()), std::round(slotTop + (slot - thickness) / 2)),
                 QPointF(std::round(xOf(bar.value)), std::round(slotTop + (slot + thickness) / 2)));
             if (barRect.width() > 0) {
                 painter.fillRect(barRect, bar.color);
@@ -156,7 +162,8 @@ void paintBarChart(QPainter& painter, const QRectF& rect, const BarChartModel& m
                 painter.drawRect(barRect.adjusted(0.5, 0.5, -0.5, -0.5));
             }
             painter.setPen(model.axisColor);
-            const QRectF labelRect(inner.left(), slotTop, plot.left() - LabelGap - inner.left(), slot);
+            const QRectF labelRect(
+                inner.left(), slotTop, plot.left() - LabelGap - inner.left(), slot);
             painter.drawText(labelRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                 fm.elidedText(bar.label, Qt::ElideRight, labelRect.width()));
         }
@@ -172,8 +179,8 @@ void paintBarChart(QPainter& painter, const QRectF& rect, const BarChartModel& m
     painter.restore();
 }
 
-void paintBarChart(
-    QPainter& painter, const QRectF& deviceRect, const BarChartModel& model, qreal devicePerChartPixel)
+void paintBarChart(QPainter& painter, const QRectF& deviceRect, const BarChartModel& model,
+    qreal devicePerChartPixel)
 {
     if (!(devicePerChartPixel > 0))
         return;
@@ -181,7 +188,8 @@ void paintBarChart(
     painter.translate(deviceRect.topLeft());
     painter.scale(devicePerChartPixel, devicePerChartPixel);
     paintBarChart(painter,
-        QRectF(0, 0, deviceRect.width() / devicePerChartPixel, deviceRect.height() / devicePerChartPixel),
+        QRectF(0, 0, deviceRect.width() / devicePerChartPixel,
+            deviceRect.height() / devicePerChartPixel),
         model);
     painter.restore();
 }
@@ -292,9 +300,15 @@ void BarChart::setBorder(bool on)
     changed();
 }
 
-QSize BarChart::sizeHint() const { return { 400, 200 }; }
+QSize BarChart::sizeHint() const
+{
+    return { 400, 200 };
+}
 
-QSize BarChart::minimumSizeHint() const { return { 120, 60 }; }
+QSize BarChart::minimumSizeHint() const
+{
+    return { 120, 60 };
+}
 
 void BarChart::paintEvent(QPaintEvent*)
 {

@@ -44,8 +44,8 @@ struct BarChartModel {
 void paintBarChart(QPainter& painter, const QRectF& rect, const BarChartModel& model);
 // Paints the chart into a rectangle given in device units of a page, drawing every chart pixel as
 // devicePerChartPixel device units (for example 1200 / 96 on a 1200 dpi page).
-void paintBarChart(
-    QPainter& painter, const QRectF& deviceRect, const BarChartModel& model, qreal devicePerChartPixel);
+void paintBarChart(QPainter& painter, const QRectF& deviceRect, const BarChartModel& model,
+    qreal devicePerChartPixel);
 
 // "label: value" of each bar from the top bar down, one per line, as a screen reader reads them.
 QString describeBars(const BarChartModel& model);

@@ -235,5 +235,5 @@ void TestExamClock::realTimerTicksAboutOnceASecond()
     QCOMPARE(ticks.count(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestExamClock)
+QTEST_MAIN(TestExamClock)
 #include "tst_examclock.moc"

@@ -354,5 +354,5 @@ void TestGrading::roundHalfEven()
         value == 0 ? 0 : (value - std::floor(value) == 0.5 ? int(std::floor(value)) : rounded));
 }
 
-QTEST_GUILESS_MAIN(TestGrading)
+QTEST_MAIN(TestGrading)
 #include "tst_grading.moc"
