@@ -1,12 +1,53 @@
 #include "TestSupport.h"
 
+#include "app/KorvaneApplication.h"
+#include "store/ProgramDir.h"
+
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <QWidget>
 
 namespace TestSupport {
 void initTestEnvironment()
 {
     QStandardPaths::setTestModeEnabled(true);
+    KorvaneApplication::setUpLook();
 }
 QString runtimeDir() { return QStringLiteral(KORVANE_RUNTIME_DIR); }
 QString sourceDir() { return QStringLiteral(KORVANE_SOURCE_DIR); }
+QString binaryDir() { return QStringLiteral(KORVANE_BINARY_DIR); }
+
+ProgramFolder::ProgramFolder()
+    : m_oldCurrent(QDir::currentPath())
+{
+    if (!m_dir.isValid())
+        return;
+    const QDir source(runtimeDir());
+    bool ok = true;
+    for (const QFileInfo& fi : source.entryInfoList(QDir::Files)) {
+        const QString suffix = fi.suffix().toLower();
+        if (suffix == QLatin1String("dat") || suffix == QLatin1String("ini")
+            || suffix == QLatin1String("bmp"))
+            ok = QFile::copy(fi.filePath(), m_dir.filePath(fi.fileName())) && ok;
+    }
+    ProgramDir::setOverride(m_dir.path());
+    QDir::setCurrent(m_dir.path());
+    m_valid = ok && QFile::exists(m_dir.filePath(QStringLiteral("korvane.DAT")));
+}
+
+ProgramFolder::~ProgramFolder()
+{
+    ProgramDir::setOverride(QString());
+    QDir::setCurrent(m_oldCurrent);
+}
+
+QString saveShot(QWidget* widget, const QString& name)
+{
+    const QString dir = binaryDir() + QStringLiteral("/tour");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    widget->grab().save(path);
+    return path;
+}
 } // namespace TestSupport

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
 
 // Shared set-up of the test programs: nothing here may touch the user's own settings or tables.
 namespace TestSupport {
@@ -9,4 +12,35 @@ void initTestEnvironment();
 // The folder of the built program, holding the question bank and the deployment settings.
 QString runtimeDir();
 QString sourceDir();
+QString binaryDir();
+
+// A temporary copy of the program's folder (tables, exhibits, deployment settings), made the
+// program folder and the working directory for as long as it lives.
+class ProgramFolder {
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    bool isValid() const { return m_valid; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCurrent;
+    bool m_valid = false;
+};
+
+// Saves a window's picture into the build folder's tour/ folder; returns the file path.
+QString saveShot(class QWidget* widget, const QString& name);
 } // namespace TestSupport
+
+// Like QTEST_MAIN, with the program's own application object (it shows escaped errors).
+#define KORVANE_TEST_MAIN(TestObject)                                                            \
+    int main(int argc, char** argv)                                                              \
+    {                                                                                            \
+        KorvaneApplication app(argc, argv);                                                      \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                 \
+        TestObject tc;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                               \
+        return QTest::qExec(&tc, argc, argv);                                                    \
+    }
