@@ -4,6 +4,12 @@
 #include "app/Forms.h"
 #include "app/KorvaneApplication.h"
 #include "app/MainUnit.h"
+#include "exam/ExamClock.h"
+#include "exam/RunBtn.h"
+#include "settings/SettingsStore.h"
+#include "settings/SystemDirs.h"
+#include "store/AppError.h"
+#include "toolkit/MessageBoxes.h"
 #include "store/ProgramDir.h"
 #include "store/Table.h"
 #include "store/TableSession.h"
@@ -16,6 +22,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -37,6 +44,7 @@ const QColor HeaderColor(0x3B, 0x62, 0x9C); // the header strip behind the white
 constexpr int DesignClientWidth = 724;
 
 ItemStates g_itemStates;
+QString g_settingsFile;
 
 QFont verdana(bool bold)
 {
@@ -129,6 +137,11 @@ TTestForm::TTestForm(QWidget* parent)
     layout->addWidget(Panel2);
     setCentralWidget(central);
     buildMenus();
+    Timer1 = new ExamClock(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connectExamChoices();
+    connectItemControls();
+    connectEndings();
 
     FormCreate();
 }
@@ -272,6 +285,9 @@ void TTestForm::buildItemArea()
     ExhBtnB = new QPushButton(QStringLiteral("Exhibit &2"), ItemArea);
     ExhBtnB->setObjectName(QStringLiteral("ExhBtnB"));
     ExhBtnB->setGeometry(96, 0, 93, 25);
+    CalcButton = new TddgRunButton(ItemArea);
+    CalcButton->setObjectName(QStringLiteral("CalcButton"));
+    CalcButton->setGeometry(684, 0, 37, 29);
 
     RadioGroup = new QButtonGroup(this);
     RadioGroup->setExclusive(true);
@@ -394,13 +410,59 @@ void TTestForm::FormCreate()
     setWindowState(Qt::WindowMaximized);
     setWindowTitle(QString::fromLatin1(KorvaneApplication::Title));
     SessionMode = NoExam;
+    WindowsDir = SystemDirs::windowsDir().left(260);
     LoadSettings();
+    LearnButton->setVisible(Settings.ShowLearnBtn);
+    // The calculator button: a program that cannot be found hides the button for this run; one
+    // that is refused is reported and leaves the button as it is.
+    if (QFileInfo(Settings.CalcPath).isFile()) {
+        try {
+            CalcButton->setCommandLine(Settings.CalcPath);
+            CalcButton->setVisible(Settings.ShowCalcBtn);
+        } catch (const AppError& e) {
+            MessageBoxes::showError(e.text());
+        }
+    } else {
+        CalcButton->hide();
+        Settings.ShowCalcBtn = false;
+    }
     showWelcomeLook();
+}
+
+void TTestForm::setSettingsFile(const QString& path)
+{
+    g_settingsFile = path;
+}
+
+QString TTestForm::settingsFile()
+{
+    return g_settingsFile;
 }
 
 void TTestForm::LoadSettings()
 {
-    // Settings and the calculator button are applied here.
+    const SettingsStore store(g_settingsFile);
+    Settings = store.load(WindowsDir);
+    ApplyFonts();
+}
+
+void TTestForm::ApplyFonts()
+{
+    const QFont design = Fonts::pixelFont(QStringLiteral("MS Sans Serif"), 13);
+    auto apply = [&](QWidget* w, const FontSetting& setting) {
+        QFont font = design;
+        QColor color = Qt::black;
+        FontSettings::applyFontSetting(font, color, setting);
+        w->setFont(font);
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::WindowText, color);
+        pal.setColor(QPalette::ButtonText, color);
+        pal.setColor(QPalette::Text, color);
+        w->setPalette(pal);
+    };
+    apply(ScrollBox1, Settings.AnswersFont);
+    apply(QText, Settings.QuestionFont);
+    apply(ExpText, Settings.ExplanationFont);
 }
 
 void TTestForm::showWelcomeLook()
@@ -482,29 +544,6 @@ void TTestForm::LayoutWelcomeButtons()
     UserBtn->move(RandomBtn->x() + RandomBtn->width() + 6, UserBtn->y());
 }
 
-void TTestForm::CloseCurrentExam()
-{
-    SessionMode = NoExam;
-    dtQSet->setFilter(QString());
-    dtQSet->setFiltered(false);
-    dtQSet->close();
-    dtCurrentSet->close();
-    dtUserSet->close();
-    Panel2->hide();
-    fcLabel1->show();
-    N21->setEnabled(true);
-    N21->menuAction()->setEnabled(true);
-    for (QWidget* w : std::initializer_list<QWidget*> { Label1, Label2, CorrectLabel, MarkBox,
-                                                        Label3, TimeLabel })
-        w->hide();
-    ReviewLabel->hide();
-    Print1->setEnabled(false);
-    Print2->setEnabled(false);
-    ScrollBox1->hide();
-    Panel4->show();
-    NoteButton->show();
-}
-
 void TTestForm::FormResize()
 {
     if (Panel4->isVisible())
@@ -515,19 +554,6 @@ void TTestForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     FormResize();
-}
-
-void TTestForm::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    CloseCurrentExam();
-    if (forms().MainForm)
-        forms().MainForm->show();
-}
-
-void TTestForm::Exit1Click()
-{
-    close();
 }
 
 void TTestForm::About1Click()

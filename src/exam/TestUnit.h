@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exam/ExamState.h"
+#include "settings/Settings.h"
 
 #include <QMainWindow>
 #include <array>
@@ -18,6 +19,8 @@ class OutlinedLabel;
 class Panel;
 class ShadeButton;
 class Table;
+class TddgRunButton;
+class ExamClock;
 
 // A clickable, opaque choice label: a click on the text acts on its choice.
 class ChoiceLabel;
@@ -39,6 +42,10 @@ public:
     double TimeLimit = 0; // days
     double ElapsedTime = 0; // days
     QString WindowsDir;
+    ::Settings Settings;
+    // The store LoadSettings reads; empty for the user's own store (tests point it elsewhere).
+    static void setSettingsFile(const QString& path);
+    static QString settingsFile();
 
     // Tables.
     Table* dtQSet;
@@ -75,11 +82,13 @@ public:
     QFrame* Shape1;
     QPushButton* ExhBtnA;
     QPushButton* ExhBtnB;
+    TddgRunButton* CalcButton;
     std::array<QRadioButton*, 6> RadioButtons {};
     QButtonGroup* RadioGroup;
     std::array<QCheckBox*, 6> CheckBoxes {};
     std::array<ChoiceLabel*, 6> ALabels {};
     QLabel* ExpText;
+    ExamClock* Timer1; // the exam clock
 
     Panel* Panel4;
     OutlinedLabel* fcLabel3;
@@ -104,17 +113,60 @@ public:
     QMenu* Help1;
     QAction* About1;
 
-    // Looks and state.
+    // Looks and state (TestUnit.cpp).
     void ExamControls();
     void ReviewControls();
     void InitItemStates();
     void LayoutWelcomeButtons();
+    void About1Click();
+    void FormResize();
+    // Applies the three display fonts of Settings to the question, the answers area and the
+    // explanation.
+    void ApplyFonts();
+
+    // Exam choices and the start of an exam (TestUnitExams.cpp).
+    void Action1Execute();
+    void Action2Execute();
+    void Action3Execute();
+    void Action4Execute();
+    void Action5Execute();
+    void Action6Execute();
+    void Action7Execute();
+    void AllQActExecute();
+    void RandActExecute();
+    void UserActExecute();
+    void PrepareStartDialog(bool countEnabled);
+    void StartBankExam();
+    void StartUserExam();
+
+    // Showing an item, answering, marking and moving (TestUnitItems.cpp).
+    void dsCurrentSetDataChange(const QString& field);
+    void ShowItem();
+    void ShowAnswerKey();
+    void ALabelClick(int i); // i = 1..6
+    void CheckBoxClick(int i); // i = 1..6
+    void RadioButton1Click();
+    void StoreRadioAnswer();
+    void UpdateCorrect();
+    void MarkBoxClick();
+    void PrevButtonClick();
+    void NextButtonClick();
+    void LearnButtonClick();
+    void ExhBtnAClick();
+    void ExhBtnBClick();
+
+    // The clock and every way an exam ends (TestUnitEnding.cpp).
+    void StartExamClock();
+    void Timer1Timer();
+    void AskTimeExpired();
+    void GradeButtonClick();
+    void GradeExam();
+    void Button3Click();
     // Returns the window to its welcome look and closes the tables.
     void CloseCurrentExam();
-
-public Q_SLOTS:
+    bool FormCloseQuery();
+    void FormClose();
     void Exit1Click();
-    void About1Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -123,7 +175,10 @@ protected:
 private:
     void FormCreate();
     void LoadSettings();
-    void FormResize();
+    // Each concern connects its own controls.
+    void connectExamChoices();
+    void connectItemControls();
+    void connectEndings();
     void buildHeader();
     void buildButtonBar();
     void buildItemArea();
