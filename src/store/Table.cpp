@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <sqlite3.h>
 
@@ -116,6 +117,8 @@ QString failureText(int rc, const QString& path, const QString& engineText)
         return QStringLiteral("%1 cannot be written: the file or its folder is read-only (%2)")
             .arg(where, engineText);
     case SQLITE_IOERR:
+        if (QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable() < 64 * 1024)
+            return QStringLiteral("%1 cannot be written: the disk is full (%2)").arg(where, engineText);
         return QStringLiteral("%1 cannot be read or written (%2)").arg(where, engineText);
     case SQLITE_CANTOPEN:
         return QStringLiteral("%1 cannot be opened (%2)").arg(where, engineText);
@@ -415,6 +418,8 @@ sqlite3* Table::Private::connect(bool exclusiveUse)
             }
             if (rc != SQLITE_OK)
                 failWith(rc, p, conn);
+            // Checked before anything is written, so a foreign file is left as it was.
+            checkSchema(conn);
             if (queryText(conn, "PRAGMA journal_mode").compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
                 execOrFail(conn, "PRAGMA journal_mode = WAL", p);
             // Durable against a crash of the program; the disk is not flushed after each write.
@@ -424,7 +429,6 @@ sqlite3* Table::Private::connect(bool exclusiveUse)
                 execOrFail(conn, "BEGIN EXCLUSIVE", p);
                 execOrFail(conn, "COMMIT", p);
             }
-            checkSchema(conn);
         } catch (...) {
             sqlite3_close(conn);
             throw;
