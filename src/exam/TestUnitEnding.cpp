@@ -20,6 +20,53 @@
 void TTestForm::connectEndings()
 {
     connect(Button3, &QPushButton::clicked, this, &TTestForm::Button3Click);
+    connect(GradeButton, &QPushButton::clicked, this, &TTestForm::GradeButtonClick);
+    connect(Timer1, &ExamClock::tick, this, &TTestForm::Timer1Timer);
+}
+
+void TTestForm::StartExamClock()
+{
+    const bool timed = Settings.TimerOn && SessionMode == ExamRunning;
+    TimeLabel->setVisible(timed);
+    TimeLabel->setText(ExamClock::timeText(TimeLimit));
+    Timer1->setEnabled(timed);
+    Timer1->reset();
+}
+
+void TTestForm::Timer1Timer()
+{
+    ElapsedTime = Timer1->elapsedDays();
+    TimeLabel->setText(ExamClock::timeText(TimeLimit - ElapsedTime));
+    if (ElapsedTime >= TimeLimit) {
+        // The clock is off before the question is asked, so no second time-out can come.
+        Timer1->reset();
+        Timer1->setEnabled(false);
+        AskTimeExpired();
+    }
+}
+
+void TTestForm::AskTimeExpired()
+{
+    const int answer = MessageBoxes::current().ask(
+        QStringLiteral("Your time has expired.\rDo you want continue the exam anyway?"),
+        MessageBoxes::Information, MessageBoxes::No | MessageBoxes::Ok);
+    if (answer == MessageBoxes::No)
+        GradeButtonClick();
+    else
+        TimeLabel->hide(); // the exam goes on untimed
+}
+
+void TTestForm::GradeButtonClick()
+{
+    if (SessionMode == AnswersShown)
+        GradeExam(); // shows the score window again
+    if (SessionMode == ExamRunning) {
+        if (MessageBoxes::current().ask(
+                QStringLiteral("This will end your practice exam.\rAre you sure to end this exam?"),
+                MessageBoxes::Confirmation, MessageBoxes::Ok | MessageBoxes::Cancel)
+            == MessageBoxes::Ok)
+            GradeExam();
+    }
 }
 
 void TTestForm::Button3Click()

@@ -162,8 +162,10 @@ private Q_SLOTS:
         QFETCH(int, width);
         TTestForm* t = forms().TestForm;
         t->setWindowState(Qt::WindowNoState);
-        t->resize(width, 700);
         t->show();
+        QVERIFY(QTest::qWaitForWindowExposed(t));
+        // W is the outer width, frame included.
+        t->resize(width - (t->frameGeometry().width() - t->width()), 700);
         QTRY_COMPARE(t->frameGeometry().width(), width);
         t->LayoutWelcomeButtons();
         QTEST(t->fcShapeBtns[0]->x(), "letters");
