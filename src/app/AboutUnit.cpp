@@ -32,9 +32,9 @@ TAboutForm::TAboutForm(QWidget* parent)
 
     const QFont textFont = Fonts::pixelFont(QStringLiteral("MS Sans Serif"), 13);
     const char* const lines[3] = {
-        "Korvane 4.0 practice exams for server administrators",
-        "Copyright (C) 2026 Vantrel. All rights reserved.",
-        "Practice with purpose: know why every answer is right.",
+        "Korvane 4.0 - practice exams",
+        "Copyright (C) 2026 Vantrel",
+        "All rights reserved.",
     };
     QLabel** labels[3] = { &Label1, &Label2, &Label3 };
     for (int i = 0; i < 3; ++i) {

@@ -546,7 +546,7 @@ void TTestForm::LayoutWelcomeButtons()
 
 void TTestForm::FormResize()
 {
-    if (Panel4->isVisible())
+    if (Panel4->isVisibleTo(this))
         LayoutWelcomeButtons();
 }
 
