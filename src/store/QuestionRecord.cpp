@@ -39,6 +39,30 @@ namespace {
             ++n;
         return n;
     }
+
+    struct Lengths {
+        int value[Count];
+        constexpr Lengths()
+            : value()
+        {
+            for (int i = 0; i < Count; ++i)
+                value[i] = length(fields[i].name);
+        }
+    };
+    constexpr Lengths lengths;
+
+    // ASCII comparison ignoring letter case; field names are plain ASCII.
+    bool sameName(const QChar* text, const char* name, int n)
+    {
+        for (int k = 0; k < n; ++k) {
+            char16_t c = text[k].unicode();
+            if (c >= u'a' && c <= u'z')
+                c = char16_t(c - (u'a' - u'A'));
+            if (c != char16_t(name[k]))
+                return false;
+        }
+        return true;
+    }
 } // namespace
 
 const char* name(int index)
@@ -57,12 +81,11 @@ Kind kind(int index)
 
 int indexOf(const QString& fieldName)
 {
-    // Called for every field read, so the length is checked before any comparison.
+    // Called for every field read and write, so it stays cheap: length first, then the letters.
     const qsizetype n = fieldName.size();
+    const QChar* text = fieldName.constData();
     for (int i = 0; i < Count; ++i) {
-        if (length(fields[i].name) != n)
-            continue;
-        if (fieldName.compare(QLatin1StringView(fields[i].name), Qt::CaseInsensitive) == 0)
+        if (lengths.value[i] == n && sameName(text, fields[i].name, int(n)))
             return i;
     }
     return -1;

@@ -43,6 +43,18 @@ const char* const CreateSql = "CREATE TABLE questions ("
                               "Q_OR_NUMBER INTEGER, U_MEMO TEXT);"
                               "CREATE INDEX questions_exam ON questions(Q_EXAM_N);";
 
+// The field names as stored, made once: they go with every change notification.
+const QString& canonicalName(int field)
+{
+    static const std::array<QString, FieldCount> names = [] {
+        std::array<QString, FieldCount> out;
+        for (int i = 0; i < FieldCount; ++i)
+            out[size_t(i)] = QString::fromLatin1(QuestionFields::name(i));
+        return out;
+    }();
+    return names[size_t(field)];
+}
+
 QByteArray columnList(int from)
 {
     QByteArray cols;
@@ -252,6 +264,7 @@ struct Table::Private {
 
     mutable std::vector<Block> blocks; // at most MaxBlocks
     mutable quint64 useCounter = 0;
+    mutable int lastBlock = -1; // the block of the last read, tried first
 
     // The record being edited or inserted, and the fields written since.
     std::array<QVariant, FieldCount> buf;
@@ -299,6 +312,7 @@ struct Table::Private {
     void dropCache()
     {
         blocks.clear();
+        lastBlock = -1;
         postedId = 0;
     }
 
@@ -399,7 +413,9 @@ sqlite3* Table::Private::connect(bool exclusiveUse)
     // Each password the session knows is tried on a fresh connection.
     for (const QString& password : passwords) {
         sqlite3* conn = nullptr;
-        int rc = sqlite3_open_v2(p.toUtf8().constData(), &conn, SQLITE_OPEN_READWRITE, nullptr);
+        // One thread uses a table at a time: the engine need not lock around every column read.
+        int rc = sqlite3_open_v2(p.toUtf8().constData(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
         try {
             if (rc != SQLITE_OK)
                 failWith(rc, p, conn);
@@ -504,10 +520,16 @@ bool Table::Private::filterMatches(const std::array<QVariant, FieldCount>& row) 
 
 const Block& Table::Private::blockFor(int index) const
 {
+    if (lastBlock >= 0 && lastBlock < int(blocks.size())) {
+        const Block& b = blocks[size_t(lastBlock)];
+        if (b.start >= 0 && index >= b.start && index < b.start + b.count)
+            return b;
+    }
     const int start = index - index % BlockSize;
     for (Block& b : blocks) {
         if (b.start == start) {
             b.lastUse = ++useCounter;
+            lastBlock = int(&b - blocks.data());
             return b;
         }
     }
@@ -545,22 +567,24 @@ const Block& Table::Private::blockFor(int index) const
         Cell* row = &b.cells[size_t(k) * FieldCount];
         for (int f = 0; f < FieldCount; ++f) {
             Cell& c = row[f];
-            c.type = sqlite3_column_type(st, f);
+            // One call per column; the value accessors below take no engine lock.
+            sqlite3_value* v = sqlite3_column_value(st, f);
+            c.type = sqlite3_value_type(v);
             switch (c.type) {
             case SQLITE_INTEGER:
-                c.i = sqlite3_column_int64(st, f);
+                c.i = sqlite3_value_int64(v);
                 break;
             case SQLITE_FLOAT:
-                c.f = sqlite3_column_double(st, f);
+                c.f = sqlite3_value_double(v);
                 break;
             case SQLITE_TEXT:
             case SQLITE_BLOB: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, f));
-                const int len = sqlite3_column_bytes(st, f);
+                const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                const int len = sqlite3_value_bytes(v);
                 c.type = SQLITE_TEXT;
                 c.off = quint32(b.arena.size());
                 c.len = quint32(len);
-                b.arena.append(text, size_t(len));
+                b.arena.append(text ? text : "", size_t(len));
                 break;
             }
             default:
@@ -575,6 +599,7 @@ const Block& Table::Private::blockFor(int index) const
         fail(stepRc);
     b.start = start;
     b.lastUse = ++useCounter;
+    lastBlock = int(&b - blocks.data());
     return b;
 }
 
@@ -987,7 +1012,7 @@ void Table::setValue(const QString& field, const QVariant& value)
 {
     d->checkOpen();
     const int idx = d->fieldIndex(field);
-    const QString canonical = QLatin1String(QuestionFields::name(idx));
+    const QString& canonical = canonicalName(idx);
     if (!isEditState(d->state))
         throw AppError(QStringLiteral("Table file %1 is not being edited: field %2 cannot be written")
                            .arg(d->name, canonical));
@@ -1032,7 +1057,7 @@ void Table::setValue(const QString& field, const QVariant& value)
             break;
         }
     }
-    d->buf[size_t(idx)] = stored;
+    d->buf[size_t(idx)] = std::move(stored);
     d->modified.set(size_t(idx));
     d->notify(canonical);
 }
@@ -1090,7 +1115,6 @@ void Table::post()
         d->bindRow(st, 1, fields);
         const int rc = sqlite3_step(st);
         sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
         if (rc != SQLITE_DONE)
             d->afterWriteFailure(rc);
         const qint64 id = sqlite3_last_insert_rowid(db);
@@ -1101,7 +1125,7 @@ void Table::post()
             const auto at = d->vis.insert(std::lower_bound(d->vis.begin(), d->vis.end(), id), id);
             d->pos = int(at - d->vis.begin());
             d->postedId = id;
-            d->postedRow = d->buf;
+            std::swap(d->postedRow, d->buf);
         } else {
             // The new record is hidden by the filter: go back to where the table was.
             d->pos = std::min(d->posBeforeInsert, int(d->vis.size()) - 1);
@@ -1140,7 +1164,7 @@ void Table::post()
         d->dropCache();
         if (d->filterMatches(d->buf)) {
             d->postedId = id;
-            d->postedRow = d->buf;
+            std::swap(d->postedRow, d->buf);
         } else {
             // The changed record no longer passes the filter: the next one becomes current.
             d->vis.erase(d->vis.begin() + d->pos);
