@@ -42,15 +42,18 @@ const std::vector<Record>& records()
             Record r;
             r.exam = i % 8;
             r.sect = i % 6 + 1;
-            r.text = QStringLiteral("Question %1: which setting of the file server keeps the shared "
-                                    "folders available while one of the disks is replaced?")
-                         .arg(i);
-            r.expl = QStringLiteral("Explanation %1: a mirrored or parity volume keeps working with one "
-                                    "disk missing; the replacement disk is rebuilt afterwards.")
+            r.text
+                = QStringLiteral("Question %1: which setting of the file server keeps the shared "
+                                 "folders available while one of the disks is replaced?")
+                      .arg(i);
+            r.expl = QStringLiteral(
+                "Explanation %1: a mirrored or parity volume keeps working with one "
+                "disk missing; the replacement disk is rebuilt afterwards.")
                          .arg(i);
             r.multiple = i % 4 == 0;
             for (int k = 0; k < 6; ++k) {
-                r.choices[k] = k < 4 ? QStringLiteral("Choice %1 of question %2").arg(k + 1).arg(i) : QString();
+                r.choices[k] = k < 4 ? QStringLiteral("Choice %1 of question %2").arg(k + 1).arg(i)
+                                     : QString();
                 r.correct[k] = k == i % 4;
             }
             v.push_back(r);
@@ -82,13 +85,14 @@ Files& files()
 sqlite3* openRaw(const QString& path)
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_open_v2(
+        path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     const QByteArray key = Password.toUtf8();
     sqlite3_key(db, key.constData(), int(key.size()));
     sqlite3_exec(db,
-                 "PRAGMA cipher_page_size = 4096; PRAGMA kdf_iter = 64000; PRAGMA cipher_use_hmac = ON;"
-                 "PRAGMA synchronous = NORMAL;",
-                 nullptr, nullptr, nullptr);
+        "PRAGMA cipher_page_size = 4096; PRAGMA kdf_iter = 64000; PRAGMA cipher_use_hmac = ON;"
+        "PRAGMA synchronous = NORMAL;",
+        nullptr, nullptr, nullptr);
     return db;
 }
 
@@ -107,10 +111,10 @@ void appendThroughTable(const QString& path)
     t.setTableName(path);
     t.open();
     t.beginTransaction();
-    static const QString choiceNames[6] = { QStringLiteral("Q1"), QStringLiteral("Q2"), QStringLiteral("Q3"),
-                                            QStringLiteral("Q4"), QStringLiteral("Q5"), QStringLiteral("Q6") };
-    static const QString keyNames[6] = { QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"),
-                                         QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("A6") };
+    static const QString choiceNames[6] = { QStringLiteral("Q1"), QStringLiteral("Q2"),
+        QStringLiteral("Q3"), QStringLiteral("Q4"), QStringLiteral("Q5"), QStringLiteral("Q6") };
+    static const QString keyNames[6] = { QStringLiteral("A1"), QStringLiteral("A2"),
+        QStringLiteral("A3"), QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("A6") };
     for (const Record& r : records()) {
         t.append();
         t.setValue(QStringLiteral("Q_EXAM_N"), r.exam);
@@ -134,9 +138,9 @@ void appendRaw(const QString& path)
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
-                       "INSERT INTO questions (Q_EXAM_N, Q_SECT, Q_TEXT, Q_EXPL, Q_TYPE, Q1, Q2, Q3, Q4, Q5, "
-                       "Q6, A1, A2, A3, A4, A5, A6) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &st, nullptr);
+        "INSERT INTO questions (Q_EXAM_N, Q_SECT, Q_TEXT, Q_EXPL, Q_TYPE, Q1, Q2, Q3, Q4, Q5, "
+        "Q6, A1, A2, A3, A4, A5, A6) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        -1, &st, nullptr);
     for (const Record& r : records()) {
         sqlite3_bind_int64(st, 1, r.exam);
         sqlite3_bind_int64(st, 2, r.sect);
@@ -233,13 +237,14 @@ void BM_WalkRaw(benchmark::State& state)
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT Q_ID, Q_SECT, Q_TEXT, Q_TYPE, A1 FROM questions ORDER BY Q_ID", -1, &st,
-                           nullptr);
+        sqlite3_prepare_v2(db,
+            "SELECT Q_ID, Q_SECT, Q_TEXT, Q_TYPE, A1 FROM questions ORDER BY Q_ID", -1, &st,
+            nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) {
             sum += sqlite3_column_int64(st, 0);
             sum += sqlite3_column_int64(st, 1);
             sum += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
-                                     sqlite3_column_bytes(st, 2))
+                sqlite3_column_bytes(st, 2))
                        .size();
             sum += sqlite3_column_int(st, 3) != 0;
             sum += sqlite3_column_int(st, 4) != 0;
@@ -287,13 +292,14 @@ void BM_OpenWalkRaw(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         sqlite3* db = openRaw(walkFile());
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT Q_ID, Q_SECT, Q_TEXT, Q_TYPE, A1 FROM questions ORDER BY Q_ID", -1, &st,
-                           nullptr);
+        sqlite3_prepare_v2(db,
+            "SELECT Q_ID, Q_SECT, Q_TEXT, Q_TYPE, A1 FROM questions ORDER BY Q_ID", -1, &st,
+            nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) {
             sum += sqlite3_column_int64(st, 0);
             sum += sqlite3_column_int64(st, 1);
             sum += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
-                                     sqlite3_column_bytes(st, 2))
+                sqlite3_column_bytes(st, 2))
                        .size();
             sum += sqlite3_column_int(st, 3) != 0;
             sum += sqlite3_column_int(st, 4) != 0;
@@ -318,8 +324,9 @@ void printRatio(const char* what, const std::string& mine, const std::string& ra
     if (!g_seconds.count(mine) || !g_seconds.count(raw))
         return;
     const double ratio = g_seconds[mine] / g_seconds[raw];
-    std::printf("%s: table %.1f ms, raw %.1f ms, ratio %.2f (limit %.1f)%s\n", what, g_seconds[mine] * 1e3,
-                g_seconds[raw] * 1e3, ratio, limit, ratio <= limit ? "" : "  OVER THE LIMIT");
+    std::printf("%s: table %.1f ms, raw %.1f ms, ratio %.2f (limit %.1f)%s\n", what,
+        g_seconds[mine] * 1e3, g_seconds[raw] * 1e3, ratio, limit,
+        ratio <= limit ? "" : "  OVER THE LIMIT");
 }
 
 } // namespace
@@ -332,6 +339,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     printRatio("table append 20000 records in one transaction", "append table", "append raw", 1.5);
     printRatio("table walk 20000 records, five fields each", "walk table", "walk raw", 2.0);
-    printRatio("table open + walk 20000 records, five fields each", "open+walk table", "open+walk raw", 2.0);
+    printRatio("table open + walk 20000 records, five fields each", "open+walk table",
+        "open+walk raw", 2.0);
     return 0;
 }

@@ -18,11 +18,10 @@
 namespace BankSource {
 namespace {
 
-    const QStringList itemKeys = { QStringLiteral("id"), QStringLiteral("section"),
-                                   QStringLiteral("type"), QStringLiteral("text"),
-                                   QStringLiteral("choices"), QStringLiteral("correct"),
-                                   QStringLiteral("explanation"), QStringLiteral("pict1"),
-                                   QStringLiteral("pict2") };
+    const QStringList itemKeys
+        = { QStringLiteral("id"), QStringLiteral("section"), QStringLiteral("type"),
+              QStringLiteral("text"), QStringLiteral("choices"), QStringLiteral("correct"),
+              QStringLiteral("explanation"), QStringLiteral("pict1"), QStringLiteral("pict2") };
 
     bool wholeNumber(const QJsonValue& v, int& out)
     {
@@ -44,9 +43,10 @@ namespace {
 
     // Checks one item and fills it; every broken rule is added to the problems.
     void readItem(const QJsonObject& o, const QString& where, const QString& exhibitDir,
-                  BankItem& item, QStringList& problems)
+        BankItem& item, QStringList& problems)
     {
-        auto problem = [&](const QString& rule) { problems << QStringLiteral("%1: %2").arg(where, rule); };
+        auto problem
+            = [&](const QString& rule) { problems << QStringLiteral("%1: %2").arg(where, rule); };
 
         for (auto it = o.begin(); it != o.end(); ++it) {
             if (!itemKeys.contains(it.key()))
@@ -75,12 +75,14 @@ namespace {
         if (!choices.isArray()) {
             problem(QStringLiteral("choices must be a list of texts"));
         } else if (choices.toArray().size() > 6) {
-            problem(QStringLiteral("there are %1 choices; at most 6").arg(choices.toArray().size()));
+            problem(
+                QStringLiteral("there are %1 choices; at most 6").arg(choices.toArray().size()));
         } else {
             const QJsonArray list = choices.toArray();
             for (qsizetype i = 0; i < list.size(); ++i) {
                 if (!list.at(i).isString())
-                    problem(QStringLiteral("choice %1 is not a text").arg(QChar(char16_t(u'a' + i))));
+                    problem(
+                        QStringLiteral("choice %1 is not a text").arg(QChar(char16_t(u'a' + i))));
                 item.choices[size_t(i)] = list.at(i).toString();
             }
         }
@@ -91,8 +93,10 @@ namespace {
         } else {
             for (const QJsonValue& v : correct.toArray()) {
                 const QString letter = v.toString();
-                if (letter.size() != 1 || letter.at(0) < QLatin1Char('a') || letter.at(0) > QLatin1Char('f')) {
-                    problem(QStringLiteral("correct letter \"%1\" is not one of a to f").arg(letter));
+                if (letter.size() != 1 || letter.at(0) < QLatin1Char('a')
+                    || letter.at(0) > QLatin1Char('f')) {
+                    problem(
+                        QStringLiteral("correct letter \"%1\" is not one of a to f").arg(letter));
                     continue;
                 }
                 const int k = letter.at(0).unicode() - 'a';
@@ -104,7 +108,8 @@ namespace {
             if (count == 0)
                 problem(QStringLiteral("at least one correct letter is needed"));
             else if (!item.multiple && type == QLatin1String("single") && count != 1)
-                problem(QStringLiteral("a single-response item needs exactly one correct letter (it has %1)")
+                problem(QStringLiteral(
+                    "a single-response item needs exactly one correct letter (it has %1)")
                             .arg(count));
         }
 
@@ -131,7 +136,8 @@ namespace {
     void removeIfThere(const QString& path)
     {
         if (QFileInfo::exists(path) && !QFile::remove(path))
-            throw AppError(QStringLiteral("%1 cannot be removed").arg(QDir::toNativeSeparators(path)));
+            throw AppError(
+                QStringLiteral("%1 cannot be removed").arg(QDir::toNativeSeparators(path)));
     }
 
 } // namespace
@@ -170,7 +176,8 @@ Result read(const QString& sourceDir, const QString& exhibitDir)
         const QJsonObject top = doc.object();
         int exam = -1;
         if (!wholeNumber(top.value(QStringLiteral("exam")), exam) || exam < 0 || exam > 7)
-            result.problems << QStringLiteral("%1: exam must be a whole number from 0 to 7").arg(file);
+            result.problems
+                << QStringLiteral("%1: exam must be a whole number from 0 to 7").arg(file);
         for (auto it = top.begin(); it != top.end(); ++it) {
             if (it.key() != QLatin1String("exam") && it.key() != QLatin1String("items"))
                 result.problems << QStringLiteral("%1: unknown key \"%2\"").arg(file, it.key());
@@ -185,7 +192,9 @@ Result read(const QString& sourceDir, const QString& exhibitDir)
             item.file = file;
             item.exam = exam;
             if (!items.at(i).isObject()) {
-                result.problems << QStringLiteral("%1, item at position %2: not an object").arg(file).arg(i + 1);
+                result.problems << QStringLiteral("%1, item at position %2: not an object")
+                                       .arg(file)
+                                       .arg(i + 1);
                 continue;
             }
             const QJsonObject o = items.at(i).toObject();
@@ -193,10 +202,11 @@ Result read(const QString& sourceDir, const QString& exhibitDir)
             if (wholeNumber(o.value(QStringLiteral("id")), item.id)) {
                 where = QStringLiteral("%1, item %2").arg(file).arg(item.id);
                 if (item.id != expectedId)
-                    result.problems << QStringLiteral("%1: ids must run 1, 2, 3, ... without gaps over "
-                                                      "the whole bank; %2 was expected here")
-                                           .arg(where)
-                                           .arg(expectedId);
+                    result.problems
+                        << QStringLiteral("%1: ids must run 1, 2, 3, ... without gaps over "
+                                          "the whole bank; %2 was expected here")
+                               .arg(where)
+                               .arg(expectedId);
                 expectedId = item.id + 1;
             } else {
                 where = QStringLiteral("%1, item at position %2").arg(file).arg(i + 1);
@@ -211,13 +221,14 @@ Result read(const QString& sourceDir, const QString& exhibitDir)
 }
 
 void build(const QList<BankItem>& items, const QString& exhibitDir, const QString& outDir,
-           const QString& password)
+    const QString& password)
 {
     if (password.isEmpty())
         throw AppError(QStringLiteral("no data-file password was given"));
     const QDir out(outDir);
     if (!out.exists() && !QDir().mkpath(outDir))
-        throw AppError(QStringLiteral("the folder %1 cannot be made").arg(QDir::toNativeSeparators(outDir)));
+        throw AppError(
+            QStringLiteral("the folder %1 cannot be made").arg(QDir::toNativeSeparators(outDir)));
 
     // The bank is built under another name and renamed over the old one only when complete.
     const QString target = out.filePath(QStringLiteral("korvane.DAT"));
@@ -262,8 +273,10 @@ void build(const QList<BankItem>& items, const QString& exhibitDir, const QStrin
         // A journal left from the old bank must never be applied to the new one.
         removeIfThere(target + QLatin1String("-wal"));
         removeIfThere(target + QLatin1String("-shm"));
-        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
-            throw AppError(QStringLiteral("%1 cannot be replaced").arg(QDir::toNativeSeparators(target)));
+        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData())
+            != 0)
+            throw AppError(
+                QStringLiteral("%1 cannot be replaced").arg(QDir::toNativeSeparators(target)));
     } catch (...) {
         for (const char* suffix : { "", "-wal", "-shm" })
             QFile::remove(temp + QLatin1String(suffix));

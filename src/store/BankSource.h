@@ -36,6 +36,6 @@ Result read(const QString& sourceDir, const QString& exhibitDir);
 // ces.DAT and korvaneusr.DAT when they do not exist yet and copies the exhibit files. Throws
 // AppError.
 void build(const QList<BankItem>& items, const QString& exhibitDir, const QString& outDir,
-           const QString& password);
+    const QString& password);
 
 } // namespace BankSource

@@ -19,8 +19,8 @@ bool isNameChar(QChar c)
 
 FilterExpression FilterExpression::parse(const QString& text)
 {
-    const QString expected = QStringLiteral(
-        "it must be a field name, one of =, <>, <, >, <=, >= and a whole number");
+    const QString expected
+        = QStringLiteral("it must be a field name, one of =, <>, <, >, <=, >= and a whole number");
     qsizetype i = 0;
     const qsizetype n = text.size();
     auto skipBlanks = [&] {
@@ -38,7 +38,8 @@ FilterExpression FilterExpression::parse(const QString& text)
     FilterExpression f;
     f.m_field = QuestionFields::indexOf(name);
     if (f.m_field < 0)
-        throw notUnderstood(text, QStringLiteral("%1 is not a field of the question table").arg(name));
+        throw notUnderstood(
+            text, QStringLiteral("%1 is not a field of the question table").arg(name));
 
     skipBlanks();
     auto at = [&](qsizetype k) { return k < n ? text.at(k) : QChar(); };

@@ -117,8 +117,9 @@ QString failureText(int rc, const QString& path, const QString& engineText)
     case SQLITE_LOCKED:
         return QStringLiteral("%1 is locked by another program (%2)").arg(where, engineText);
     case SQLITE_NOTADB:
-        return QStringLiteral("%1 cannot be opened: it is damaged, it is not a Korvane table, or the "
-                              "password was not accepted (%2)")
+        return QStringLiteral(
+            "%1 cannot be opened: it is damaged, it is not a Korvane table, or the "
+            "password was not accepted (%2)")
             .arg(where, engineText);
     case SQLITE_CORRUPT:
         return QStringLiteral("%1 is damaged (%2)").arg(where, engineText);
@@ -130,7 +131,8 @@ QString failureText(int rc, const QString& path, const QString& engineText)
             .arg(where, engineText);
     case SQLITE_IOERR:
         if (QStorageInfo(QFileInfo(path).absolutePath()).bytesAvailable() < 64 * 1024)
-            return QStringLiteral("%1 cannot be written: the disk is full (%2)").arg(where, engineText);
+            return QStringLiteral("%1 cannot be written: the disk is full (%2)")
+                .arg(where, engineText);
         return QStringLiteral("%1 cannot be read or written (%2)").arg(where, engineText);
     case SQLITE_CANTOPEN:
         return QStringLiteral("%1 cannot be opened (%2)").arg(where, engineText);
@@ -180,9 +182,10 @@ void applyKey(sqlite3* db, const QString& password, const QString& path)
         failWith(SQLITE_CANTOPEN, path, db);
     const QString version = queryText(db, "PRAGMA cipher_version");
     if (version.isEmpty())
-        throw AppError(QStringLiteral("Table file %1 in %2 cannot be opened: the table engine of this "
-                                      "program has no encryption support")
-                           .arg(fileOf(path), nativeDir(path)));
+        throw AppError(
+            QStringLiteral("Table file %1 in %2 cannot be opened: the table engine of this "
+                           "program has no encryption support")
+                .arg(fileOf(path), nativeDir(path)));
     const QByteArray pageSize = "PRAGMA cipher_page_size = " + QByteArray::number(CipherPageSize);
     const QByteArray kdf = "PRAGMA kdf_iter = " + QByteArray::number(KdfIterations);
     execOrFail(db, pageSize.constData(), path);
@@ -277,7 +280,10 @@ struct Table::Private {
     int holdCount = 0;
 
     TableSession& sess() const { return session ? *session : TableSession::instance(); }
-    QString displayPath() const { return path.isEmpty() ? QDir::current().absoluteFilePath(name) : path; }
+    QString displayPath() const
+    {
+        return path.isEmpty() ? QDir::current().absoluteFilePath(name) : path;
+    }
 
     [[noreturn]] void fail(int rc) const { failWith(rc, displayPath(), db); }
 
@@ -376,13 +382,14 @@ void Table::createFile(const QString& filePath, const QString& password)
 {
     const QString path = QFileInfo(filePath).absoluteFilePath();
     if (QFileInfo::exists(path))
-        throw AppError(QStringLiteral("Table file %1 in %2 already exists").arg(fileOf(path), nativeDir(path)));
+        throw AppError(QStringLiteral("Table file %1 in %2 already exists")
+                           .arg(fileOf(path), nativeDir(path)));
     if (password.isEmpty())
         throw AppError(QStringLiteral("Table file %1 in %2 cannot be made without a password")
                            .arg(fileOf(path), nativeDir(path)));
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(
+        path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     struct Closer {
         sqlite3* db;
         ~Closer() { sqlite3_close(db); }
@@ -400,9 +407,11 @@ sqlite3* Table::Private::connect(bool exclusiveUse)
     const QString p = displayPath();
     const QFileInfo info(p);
     if (!info.exists())
-        throw AppError(QStringLiteral("Table file %1 not found in %2").arg(fileOf(p), nativeDir(p)));
+        throw AppError(
+            QStringLiteral("Table file %1 not found in %2").arg(fileOf(p), nativeDir(p)));
     if (!info.isFile())
-        throw AppError(QStringLiteral("Table file %1 in %2 is not a file").arg(fileOf(p), nativeDir(p)));
+        throw AppError(
+            QStringLiteral("Table file %1 in %2 is not a file").arg(fileOf(p), nativeDir(p)));
     const QStringList& passwords = sess().passwords();
     if (passwords.isEmpty())
         throw AppError(QStringLiteral("Table file %1 in %2 cannot be opened: no data-file password "
@@ -414,8 +423,8 @@ sqlite3* Table::Private::connect(bool exclusiveUse)
     for (const QString& password : passwords) {
         sqlite3* conn = nullptr;
         // One thread uses a table at a time: the engine need not lock around every column read.
-        int rc = sqlite3_open_v2(p.toUtf8().constData(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        int rc = sqlite3_open_v2(
+            p.toUtf8().constData(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         try {
             if (rc != SQLITE_OK)
                 failWith(rc, p, conn);
@@ -436,7 +445,9 @@ sqlite3* Table::Private::connect(bool exclusiveUse)
                 failWith(rc, p, conn);
             // Checked before anything is written, so a foreign file is left as it was.
             checkSchema(conn);
-            if (queryText(conn, "PRAGMA journal_mode").compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            if (queryText(conn, "PRAGMA journal_mode")
+                    .compare(QLatin1String("wal"), Qt::CaseInsensitive)
+                != 0)
                 execOrFail(conn, "PRAGMA journal_mode = WAL", p);
             // Durable against a crash of the program; the disk is not flushed after each write.
             execOrFail(conn, "PRAGMA synchronous = NORMAL", p);
@@ -464,7 +475,8 @@ void Table::Private::checkSchema(sqlite3* conn) const
     std::bitset<FieldCount> found;
     int step;
     while ((step = sqlite3_step(st.s)) == SQLITE_ROW) {
-        const QString col = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1)));
+        const QString col
+            = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1)));
         const int idx = QuestionFields::indexOf(col);
         if (idx >= 0)
             found.set(idx);
@@ -539,7 +551,7 @@ const Block& Table::Private::blockFor(int index) const
         slot = &blocks.back();
     } else {
         slot = &*std::min_element(blocks.begin(), blocks.end(),
-                                  [](const Block& a, const Block& b) { return a.lastUse < b.lastUse; });
+            [](const Block& a, const Block& b) { return a.lastUse < b.lastUse; });
     }
     Block& b = *slot;
     b.start = -1; // not valid until filled
@@ -678,7 +690,8 @@ void Table::Private::closeConnection()
     buf = {};
 }
 
-void Table::Private::bindRow(sqlite3_stmt* st, int firstParam, const std::bitset<FieldCount>& which) const
+void Table::Private::bindRow(
+    sqlite3_stmt* st, int firstParam, const std::bitset<FieldCount>& which) const
 {
     int param = firstParam;
     for (int f = 0; f < FieldCount; ++f) {
@@ -811,9 +824,10 @@ bool Table::filtered() const
 void Table::setExclusive(bool on)
 {
     if (d->db)
-        throw AppError(QStringLiteral("Exclusive use of table file %1 can only be changed while it is "
-                                      "closed")
-                           .arg(d->name));
+        throw AppError(
+            QStringLiteral("Exclusive use of table file %1 can only be changed while it is "
+                           "closed")
+                .arg(d->name));
     d->exclusive = on;
 }
 
@@ -906,9 +920,10 @@ void Table::setRecNo(int recordNumber)
     const qint64 id = d->all[size_t(recordNumber - 1)];
     const auto it = std::lower_bound(d->vis.begin(), d->vis.end(), id);
     if (it == d->vis.end() || *it != id)
-        throw AppError(QStringLiteral("Record number %1 of table file %2 is hidden by the filter %3")
-                           .arg(recordNumber)
-                           .arg(d->name, d->filterText));
+        throw AppError(
+            QStringLiteral("Record number %1 of table file %2 is hidden by the filter %3")
+                .arg(recordNumber)
+                .arg(d->name, d->filterText));
     d->moveTo(int(it - d->vis.begin()));
 }
 
@@ -1014,12 +1029,14 @@ void Table::setValue(const QString& field, const QVariant& value)
     const int idx = d->fieldIndex(field);
     const QString& canonical = canonicalName(idx);
     if (!isEditState(d->state))
-        throw AppError(QStringLiteral("Table file %1 is not being edited: field %2 cannot be written")
-                           .arg(d->name, canonical));
+        throw AppError(
+            QStringLiteral("Table file %1 is not being edited: field %2 cannot be written")
+                .arg(d->name, canonical));
     if (idx == QuestionFields::Q_ID)
-        throw AppError(QStringLiteral("Field Q_ID of table file %1 is given by the table and cannot be "
-                                      "written")
-                           .arg(d->name));
+        throw AppError(
+            QStringLiteral("Field Q_ID of table file %1 is given by the table and cannot be "
+                           "written")
+                .arg(d->name));
     QVariant stored;
     if (value.isValid() && !value.isNull()) {
         switch (QuestionFields::kind(idx)) {
@@ -1047,7 +1064,7 @@ void Table::setValue(const QString& field, const QVariant& value)
             if (value.typeId() == QMetaType::QString) {
                 const QString text = value.toString().trimmed();
                 stored = QVariant(text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                                  || textToInteger(text) != 0);
+                    || textToInteger(text) != 0);
             } else {
                 stored = QVariant(value.toBool());
             }
@@ -1156,10 +1173,11 @@ void Table::post()
             if (rc != SQLITE_DONE)
                 d->afterWriteFailure(rc);
             if (sqlite3_changes(db) == 0)
-                throw AppError(QStringLiteral("The record with Q_ID %1 in table file %2 was deleted by "
-                                              "another program")
-                                   .arg(id)
-                                   .arg(d->name));
+                throw AppError(
+                    QStringLiteral("The record with Q_ID %1 in table file %2 was deleted by "
+                                   "another program")
+                        .arg(id)
+                        .arg(d->name));
         }
         d->dropCache();
         if (d->filterMatches(d->buf)) {
@@ -1228,8 +1246,9 @@ void Table::remove()
 void Table::emptyTable()
 {
     if (!d->exclusive)
-        throw AppError(QStringLiteral("Table file %1 can only be emptied while it is in exclusive use")
-                           .arg(d->name));
+        throw AppError(
+            QStringLiteral("Table file %1 can only be emptied while it is in exclusive use")
+                .arg(d->name));
     static const char* const sql = "DELETE FROM questions;"
                                    "DELETE FROM sqlite_sequence WHERE name = 'questions';";
     if (!d->db) {
@@ -1268,7 +1287,8 @@ void Table::beginTransaction()
 {
     d->checkOpen();
     if (d->inTransaction)
-        throw AppError(QStringLiteral("A transaction is already running on table file %1").arg(d->name));
+        throw AppError(
+            QStringLiteral("A transaction is already running on table file %1").arg(d->name));
     const int rc = exec(d->db, "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK)
         d->fail(rc);
@@ -1320,9 +1340,10 @@ void Table::gotoBookmark(Bookmark mark)
     d->checkBrowseMode();
     const auto it = std::lower_bound(d->vis.begin(), d->vis.end(), mark);
     if (it == d->vis.end() || *it != mark)
-        throw AppError(QStringLiteral("The bookmarked record (Q_ID %1) is no longer in table file %2")
-                           .arg(mark)
-                           .arg(d->name));
+        throw AppError(
+            QStringLiteral("The bookmarked record (Q_ID %1) is no longer in table file %2")
+                .arg(mark)
+                .arg(d->name));
     d->moveTo(int(it - d->vis.begin()));
 }
 

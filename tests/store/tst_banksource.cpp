@@ -26,8 +26,9 @@ QJsonObject goodItem(int id)
         { QStringLiteral("section"), 3 },
         { QStringLiteral("type"), QStringLiteral("single") },
         { QStringLiteral("text"), QStringLiteral("Question %1?").arg(id) },
-        { QStringLiteral("choices"), QJsonArray { QStringLiteral("first"), QStringLiteral("second"),
-                                                  QStringLiteral("third") } },
+        { QStringLiteral("choices"),
+            QJsonArray {
+                QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third") } },
         { QStringLiteral("correct"), QJsonArray { QStringLiteral("b") } },
         { QStringLiteral("explanation"), QStringLiteral("Because %1.").arg(id) },
         { QStringLiteral("pict1"), QString() },
@@ -37,7 +38,8 @@ QJsonObject goodItem(int id)
 
 QByteArray bankFile(int exam, const QJsonArray& items)
 {
-    return QJsonDocument(QJsonObject { { QStringLiteral("exam"), exam }, { QStringLiteral("items"), items } })
+    return QJsonDocument(
+        QJsonObject { { QStringLiteral("exam"), exam }, { QStringLiteral("items"), items } })
         .toJson();
 }
 
@@ -85,9 +87,11 @@ private:
     {
         QJsonObject second = goodItem(2);
         second.insert(QStringLiteral("type"), QStringLiteral("multiple"));
-        second.insert(QStringLiteral("correct"), QJsonArray { QStringLiteral("a"), QStringLiteral("c") });
+        second.insert(
+            QStringLiteral("correct"), QJsonArray { QStringLiteral("a"), QStringLiteral("c") });
         second.insert(QStringLiteral("pict2"), QStringLiteral("net.bmp"));
-        writeFile(src() + QStringLiteral("/a.json"), bankFile(1, QJsonArray { goodItem(1), second }));
+        writeFile(
+            src() + QStringLiteral("/a.json"), bankFile(1, QJsonArray { goodItem(1), second }));
         writeFile(exhibits() + QStringLiteral("/net.bmp"), QByteArray("BM picture"));
     }
 
@@ -117,66 +121,81 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("second");
         QTest::addColumn<QString>("problem");
         QTest::newRow("good") << withChanges({}) << "";
-        QTest::newRow("good, exhibit") << withChanges({ { QStringLiteral("pict1"), QStringLiteral("net.bmp") } })
-                                       << "";
+        QTest::newRow("good, exhibit")
+            << withChanges({ { QStringLiteral("pict1"), QStringLiteral("net.bmp") } }) << "";
         QTest::newRow("good, exam 0") << withChanges({}, 0) << "";
-        QTest::newRow("good, six choices")
-            << withChanges({ { QStringLiteral("choices"),
-                               QJsonArray { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                            QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f") } },
-                             { QStringLiteral("correct"), QJsonArray { QStringLiteral("f") } } })
-            << "";
-        QTest::newRow("gap in ids") << withChanges({ { QStringLiteral("id"), 4 } })
-                                    << "b.json, item 4: ids must run 1, 2, 3, ... without gaps over the whole "
-                                       "bank; 3 was expected here";
+        QTest::newRow("good, six choices") << withChanges(
+            { { QStringLiteral("choices"),
+                  QJsonArray { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                      QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f") } },
+                { QStringLiteral("correct"), QJsonArray { QStringLiteral("f") } } })
+                                           << "";
+        QTest::newRow("gap in ids")
+            << withChanges({ { QStringLiteral("id"), 4 } })
+            << "b.json, item 4: ids must run 1, 2, 3, ... without gaps over the whole "
+               "bank; 3 was expected here";
         QTest::newRow("id twice") << withChanges({ { QStringLiteral("id"), 2 } })
                                   << "b.json, item 2: ids must run 1, 2, 3";
-        QTest::newRow("id not a number") << withChanges({ { QStringLiteral("id"), QStringLiteral("3") } })
-                                         << "b.json, item at position 1: id must be a whole number";
-        QTest::newRow("exam 8") << withChanges({}, 8) << "b.json: exam must be a whole number from 0 to 7";
-        QTest::newRow("exam -1") << withChanges({}, -1) << "b.json: exam must be a whole number from 0 to 7";
+        QTest::newRow("id not a number")
+            << withChanges({ { QStringLiteral("id"), QStringLiteral("3") } })
+            << "b.json, item at position 1: id must be a whole number";
+        QTest::newRow("exam 8") << withChanges({}, 8)
+                                << "b.json: exam must be a whole number from 0 to 7";
+        QTest::newRow("exam -1") << withChanges({}, -1)
+                                 << "b.json: exam must be a whole number from 0 to 7";
         QTest::newRow("section 0") << withChanges({ { QStringLiteral("section"), 0 } })
                                    << "b.json, item 3: section must be a whole number from 1 to 6";
         QTest::newRow("section 7") << withChanges({ { QStringLiteral("section"), 7 } })
                                    << "b.json, item 3: section must be a whole number from 1 to 6";
-        QTest::newRow("section text") << withChanges({ { QStringLiteral("section"), QStringLiteral("2") } })
-                                      << "b.json, item 3: section must be";
-        QTest::newRow("no correct letter") << withChanges({ { QStringLiteral("correct"), QJsonArray {} } })
-                                           << "b.json, item 3: at least one correct letter is needed";
+        QTest::newRow("section text")
+            << withChanges({ { QStringLiteral("section"), QStringLiteral("2") } })
+            << "b.json, item 3: section must be";
+        QTest::newRow("no correct letter")
+            << withChanges({ { QStringLiteral("correct"), QJsonArray {} } })
+            << "b.json, item 3: at least one correct letter is needed";
         QTest::newRow("correct choice empty")
             << withChanges({ { QStringLiteral("choices"),
-                               QJsonArray { QStringLiteral("x"), QStringLiteral(" "), QStringLiteral("z") } } })
+                   QJsonArray { QStringLiteral("x"), QStringLiteral(" "), QStringLiteral("z") } } })
             << "b.json, item 3: correct letter b has no choice text";
         QTest::newRow("correct choice missing")
             << withChanges({ { QStringLiteral("correct"), QJsonArray { QStringLiteral("e") } } })
             << "b.json, item 3: correct letter e has no choice text";
-        QTest::newRow("letter g") << withChanges({ { QStringLiteral("correct"), QJsonArray { QStringLiteral("g") } } })
+        QTest::newRow("letter g") << withChanges(
+            { { QStringLiteral("correct"), QJsonArray { QStringLiteral("g") } } })
                                   << "b.json, item 3: correct letter \"g\" is not one of a to f";
         QTest::newRow("single with two")
-            << withChanges({ { QStringLiteral("correct"), QJsonArray { QStringLiteral("a"), QStringLiteral("b") } } })
+            << withChanges({ { QStringLiteral("correct"),
+                   QJsonArray { QStringLiteral("a"), QStringLiteral("b") } } })
             << "b.json, item 3: a single-response item needs exactly one correct letter (it has 2)";
-        QTest::newRow("unknown type") << withChanges({ { QStringLiteral("type"), QStringLiteral("both") } })
-                                      << "b.json, item 3: type must be \"single\" or \"multiple\"";
-        QTest::newRow("no text") << withChanges({ { QStringLiteral("text"), QStringLiteral("  ") } })
+        QTest::newRow("unknown type")
+            << withChanges({ { QStringLiteral("type"), QStringLiteral("both") } })
+            << "b.json, item 3: type must be \"single\" or \"multiple\"";
+        QTest::newRow("no text") << withChanges(
+            { { QStringLiteral("text"), QStringLiteral("  ") } })
                                  << "b.json, item 3: the question text is missing";
-        QTest::newRow("no explanation") << withChanges({ { QStringLiteral("explanation"), QString() } })
-                                        << "b.json, item 3: the explanation is missing";
-        QTest::newRow("seven choices")
-            << withChanges({ { QStringLiteral("choices"),
-                               QJsonArray { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                            QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"),
-                                            QStringLiteral("g") } } })
-            << "b.json, item 3: there are 7 choices; at most 6";
-        QTest::newRow("exhibit missing") << withChanges({ { QStringLiteral("pict1"), QStringLiteral("nope.bmp") } })
-                                         << "b.json, item 3: exhibit file nope.bmp is not in";
+        QTest::newRow("no explanation")
+            << withChanges({ { QStringLiteral("explanation"), QString() } })
+            << "b.json, item 3: the explanation is missing";
+        QTest::newRow("seven choices") << withChanges({ { QStringLiteral("choices"),
+            QJsonArray { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"),
+                QStringLiteral("g") } } })
+                                       << "b.json, item 3: there are 7 choices; at most 6";
+        QTest::newRow("exhibit missing")
+            << withChanges({ { QStringLiteral("pict1"), QStringLiteral("nope.bmp") } })
+            << "b.json, item 3: exhibit file nope.bmp is not in";
         QTest::newRow("exhibit path")
             << withChanges({ { QStringLiteral("pict2"), QStringLiteral("../bank/a.json") } })
             << "b.json, item 3: exhibit ../bank/a.json must be a bare file name";
-        QTest::newRow("unknown key") << withChanges({ { QStringLiteral("explaination"), QStringLiteral("x") } })
-                                     << "b.json, item 3: unknown key \"explaination\"";
-        QTest::newRow("not JSON") << QByteArray("{ \"exam\": 1, \"items\": [ { \"id\": 3, } ") << "b.json: not valid JSON";
-        QTest::newRow("items not a list") << QByteArray("{ \"exam\": 1, \"items\": 3 }") << "b.json: items must be a list";
-        QTest::newRow("not an object") << QByteArray("[1, 2]") << "b.json: the file must hold one object";
+        QTest::newRow("unknown key")
+            << withChanges({ { QStringLiteral("explaination"), QStringLiteral("x") } })
+            << "b.json, item 3: unknown key \"explaination\"";
+        QTest::newRow("not JSON") << QByteArray("{ \"exam\": 1, \"items\": [ { \"id\": 3, } ")
+                                  << "b.json: not valid JSON";
+        QTest::newRow("items not a list")
+            << QByteArray("{ \"exam\": 1, \"items\": 3 }") << "b.json: items must be a list";
+        QTest::newRow("not an object")
+            << QByteArray("[1, 2]") << "b.json: the file must hold one object";
     }
     void rules()
     {
@@ -186,19 +205,22 @@ private Q_SLOTS:
         writeFile(src() + QStringLiteral("/b.json"), second);
         const BankSource::Result result = BankSource::read(src(), exhibits());
         if (problem.isEmpty()) {
-            QVERIFY2(result.problems.isEmpty(), qPrintable(result.problems.join(QLatin1Char('\n'))));
+            QVERIFY2(
+                result.problems.isEmpty(), qPrintable(result.problems.join(QLatin1Char('\n'))));
             QCOMPARE(result.items.size(), 3);
             QCOMPARE(result.items.at(2).file, QStringLiteral("b.json"));
         } else {
             QVERIFY2(!result.problems.isEmpty() && result.problems.constFirst().startsWith(problem),
-                     qPrintable(result.problems.join(QLatin1Char('\n'))));
+                qPrintable(result.problems.join(QLatin1Char('\n'))));
         }
     }
 
     void filesAreReadInNameOrder()
     {
-        writeFile(src() + QStringLiteral("/exam-b.json"), bankFile(2, QJsonArray { goodItem(3), goodItem(4) }));
-        writeFile(src() + QStringLiteral("/exam-a.json"), bankFile(1, QJsonArray { goodItem(1), goodItem(2) }));
+        writeFile(src() + QStringLiteral("/exam-b.json"),
+            bankFile(2, QJsonArray { goodItem(3), goodItem(4) }));
+        writeFile(src() + QStringLiteral("/exam-a.json"),
+            bankFile(1, QJsonArray { goodItem(1), goodItem(2) }));
         writeFile(src() + QStringLiteral("/notes.txt"), QByteArray("not part of the bank"));
         BankSource::Result result = BankSource::read(src(), exhibits());
         QVERIFY(result.problems.isEmpty());
@@ -207,16 +229,20 @@ private Q_SLOTS:
         QCOMPARE(result.items.at(3).exam, 2);
         QCOMPARE(result.items.at(3).id, 4);
         // The same items under swapped names break the order of the ids.
-        writeFile(src() + QStringLiteral("/exam-a.json"), bankFile(2, QJsonArray { goodItem(3), goodItem(4) }));
-        writeFile(src() + QStringLiteral("/exam-b.json"), bankFile(1, QJsonArray { goodItem(1), goodItem(2) }));
+        writeFile(src() + QStringLiteral("/exam-a.json"),
+            bankFile(2, QJsonArray { goodItem(3), goodItem(4) }));
+        writeFile(src() + QStringLiteral("/exam-b.json"),
+            bankFile(1, QJsonArray { goodItem(1), goodItem(2) }));
         result = BankSource::read(src(), exhibits());
         QVERIFY(!result.problems.isEmpty());
-        QVERIFY(result.problems.constFirst().startsWith(QLatin1String("exam-a.json, item 3: ids must run")));
+        QVERIFY(result.problems.constFirst().startsWith(
+            QLatin1String("exam-a.json, item 3: ids must run")));
     }
 
     void missingSourceFolderIsAProblem()
     {
-        const BankSource::Result result = BankSource::read(m_dir->filePath(QStringLiteral("nothing")), exhibits());
+        const BankSource::Result result
+            = BankSource::read(m_dir->filePath(QStringLiteral("nothing")), exhibits());
         QCOMPARE(result.problems.size(), 1);
         QVERIFY(result.problems.constFirst().contains(QLatin1String("does not exist")));
     }
@@ -225,7 +251,7 @@ private Q_SLOTS:
     {
         writeGoodStart();
         writeFile(src() + QStringLiteral("/b.json"),
-                  withChanges({ { QStringLiteral("pict1"), QStringLiteral("net.bmp") } }, 0));
+            withChanges({ { QStringLiteral("pict1"), QStringLiteral("net.bmp") } }, 0));
         const BankSource::Result result = BankSource::read(src(), exhibits());
         QVERIFY(result.problems.isEmpty());
         BankSource::build(result.items, exhibits(), out(), TestPassword);
@@ -233,8 +259,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(QDir(out()).filePath(QStringLiteral("ces.DAT"))));
         QVERIFY(QFileInfo::exists(QDir(out()).filePath(QStringLiteral("korvaneusr.DAT"))));
         QCOMPARE(QDir(out()).entryList(QDir::Files, QDir::Name),
-                 QStringList({ QStringLiteral("ces.DAT"), QStringLiteral("korvane.DAT"),
-                               QStringLiteral("korvaneusr.DAT"), QStringLiteral("net.bmp") }));
+            QStringList({ QStringLiteral("ces.DAT"), QStringLiteral("korvane.DAT"),
+                QStringLiteral("korvaneusr.DAT"), QStringLiteral("net.bmp") }));
         QFile picture(QDir(out()).filePath(QStringLiteral("net.bmp")));
         QVERIFY(picture.open(QIODevice::ReadOnly));
         QCOMPARE(picture.readAll(), QByteArray("BM picture"));
@@ -246,7 +272,8 @@ private Q_SLOTS:
         for (int n = 1; n <= 3; ++n) {
             bank.setRecNo(n);
             QCOMPARE(bank.asInteger(QStringLiteral("Q_ID")), n); // record number equals Q_ID
-            QCOMPARE(bank.asString(QStringLiteral("Q_TEXT")), QStringLiteral("Question %1?").arg(n));
+            QCOMPARE(
+                bank.asString(QStringLiteral("Q_TEXT")), QStringLiteral("Question %1?").arg(n));
             QCOMPARE(bank.asString(QStringLiteral("Q_EXPL")), QStringLiteral("Because %1.").arg(n));
             QCOMPARE(bank.asInteger(QStringLiteral("Q_SECT")), 3);
             QCOMPARE(bank.asString(QStringLiteral("Q1")), QStringLiteral("first"));
@@ -282,7 +309,8 @@ private Q_SLOTS:
     void rebuildKeepsTheUsersTables()
     {
         writeGoodStart();
-        BankSource::build(BankSource::read(src(), exhibits()).items, exhibits(), out(), TestPassword);
+        BankSource::build(
+            BankSource::read(src(), exhibits()).items, exhibits(), out(), TestPassword);
         {
             TableSession session;
             Table user;
@@ -292,7 +320,8 @@ private Q_SLOTS:
             user.post();
         }
         writeFile(src() + QStringLiteral("/b.json"), withChanges({}));
-        BankSource::build(BankSource::read(src(), exhibits()).items, exhibits(), out(), TestPassword);
+        BankSource::build(
+            BankSource::read(src(), exhibits()).items, exhibits(), out(), TestPassword);
 
         TableSession session;
         Table user;
@@ -308,7 +337,8 @@ private Q_SLOTS:
     void failedBuildLeavesTheOldBank()
     {
         writeGoodStart();
-        BankSource::build(BankSource::read(src(), exhibits()).items, exhibits(), out(), TestPassword);
+        BankSource::build(
+            BankSource::read(src(), exhibits()).items, exhibits(), out(), TestPassword);
         QFile bankFile(QDir(out()).filePath(QStringLiteral("korvane.DAT")));
         QVERIFY(bankFile.open(QIODevice::ReadOnly));
         const QByteArray before = bankFile.readAll();
@@ -321,7 +351,8 @@ private Q_SLOTS:
             BankSource::build(items, exhibits(), out(), TestPassword);
             QFAIL("built");
         } catch (const AppError& e) {
-            QVERIFY2(e.text().contains(QLatin1String("item 2 was given Q_ID 1")), qPrintable(e.text()));
+            QVERIFY2(
+                e.text().contains(QLatin1String("item 2 was given Q_ID 1")), qPrintable(e.text()));
         }
         QVERIFY(bankFile.open(QIODevice::ReadOnly));
         QCOMPARE(bankFile.readAll(), before);
@@ -333,26 +364,30 @@ private Q_SLOTS:
         if (makebankPath().isEmpty())
             QSKIP("makebank is not built");
         writeGoodStart();
-        writeFile(src() + QStringLiteral("/b.json"), withChanges({ { QStringLiteral("section"), 9 } }));
+        writeFile(
+            src() + QStringLiteral("/b.json"), withChanges({ { QStringLiteral("section"), 9 } }));
         writeFile(m_dir->filePath(QStringLiteral("korvane.ini")),
-                  QStringLiteral("[Data]\nPassword=%1\n").arg(TestPassword).toUtf8());
+            QStringLiteral("[Data]\nPassword=%1\n").arg(TestPassword).toUtf8());
         QProcess p;
-        p.start(makebankPath(), { QStringLiteral("--source"), src(), QStringLiteral("--exhibits"), exhibits(),
-                                  QStringLiteral("--settings"), m_dir->filePath(QStringLiteral("korvane.ini")),
-                                  QStringLiteral("--out"), out() });
+        p.start(makebankPath(),
+            { QStringLiteral("--source"), src(), QStringLiteral("--exhibits"), exhibits(),
+                QStringLiteral("--settings"), m_dir->filePath(QStringLiteral("korvane.ini")),
+                QStringLiteral("--out"), out() });
         QVERIFY(p.waitForFinished(60000));
         const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
         QCOMPARE(p.exitCode(), 1);
-        QVERIFY2(errors.contains(QLatin1String("b.json, item 3: section must be a whole number from 1 to 6")),
-                 qPrintable(errors));
+        QVERIFY2(errors.contains(
+                     QLatin1String("b.json, item 3: section must be a whole number from 1 to 6")),
+            qPrintable(errors));
         QVERIFY(!errors.contains(TestPassword));
         QVERIFY(!QFileInfo::exists(out())); // nothing written
 
         // Fixed, it builds the bank.
         writeFile(src() + QStringLiteral("/b.json"), withChanges({}));
-        p.start(makebankPath(), { QStringLiteral("--source"), src(), QStringLiteral("--exhibits"), exhibits(),
-                                  QStringLiteral("--settings"), m_dir->filePath(QStringLiteral("korvane.ini")),
-                                  QStringLiteral("--out"), out() });
+        p.start(makebankPath(),
+            { QStringLiteral("--source"), src(), QStringLiteral("--exhibits"), exhibits(),
+                QStringLiteral("--settings"), m_dir->filePath(QStringLiteral("korvane.ini")),
+                QStringLiteral("--out"), out() });
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         TableSession session;
@@ -368,12 +403,14 @@ private Q_SLOTS:
         writeGoodStart();
         writeFile(m_dir->filePath(QStringLiteral("korvane.ini")), QByteArray("[Data]\n"));
         QProcess p;
-        p.start(makebankPath(), { QStringLiteral("--source"), src(), QStringLiteral("--exhibits"), exhibits(),
-                                  QStringLiteral("--settings"), m_dir->filePath(QStringLiteral("korvane.ini")),
-                                  QStringLiteral("--out"), out() });
+        p.start(makebankPath(),
+            { QStringLiteral("--source"), src(), QStringLiteral("--exhibits"), exhibits(),
+                QStringLiteral("--settings"), m_dir->filePath(QStringLiteral("korvane.ini")),
+                QStringLiteral("--out"), out() });
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 1);
-        QVERIFY(QString::fromLocal8Bit(p.readAllStandardError()).contains(QLatin1String("no data-file password")));
+        QVERIFY(QString::fromLocal8Bit(p.readAllStandardError())
+                    .contains(QLatin1String("no data-file password")));
         QVERIFY(!QFileInfo::exists(out()));
     }
 

@@ -21,20 +21,31 @@ private Q_SLOTS:
         QTest::addColumn<int>("op");
         QTest::addColumn<qlonglong>("value");
         using Op = FilterExpression::Op;
-        QTest::newRow("exam 1") << "Q_EXAM_N=1" << int(QuestionFields::Q_EXAM_N) << int(Op::Equal) << 1LL;
-        QTest::newRow("not 0") << "Q_EXAM_N<>0" << int(QuestionFields::Q_EXAM_N) << int(Op::NotEqual) << 0LL;
-        QTest::newRow("blanks") << "  Q_EXAM_N  <>  7 " << int(QuestionFields::Q_EXAM_N) << int(Op::NotEqual) << 7LL;
-        QTest::newRow("tab") << "Q_EXAM_N\t=\t3" << int(QuestionFields::Q_EXAM_N) << int(Op::Equal) << 3LL;
-        QTest::newRow("letter case") << "q_Exam_n=2" << int(QuestionFields::Q_EXAM_N) << int(Op::Equal) << 2LL;
+        QTest::newRow("exam 1") << "Q_EXAM_N=1" << int(QuestionFields::Q_EXAM_N) << int(Op::Equal)
+                                << 1LL;
+        QTest::newRow("not 0") << "Q_EXAM_N<>0" << int(QuestionFields::Q_EXAM_N)
+                               << int(Op::NotEqual) << 0LL;
+        QTest::newRow("blanks") << "  Q_EXAM_N  <>  7 " << int(QuestionFields::Q_EXAM_N)
+                                << int(Op::NotEqual) << 7LL;
+        QTest::newRow("tab") << "Q_EXAM_N\t=\t3" << int(QuestionFields::Q_EXAM_N) << int(Op::Equal)
+                             << 3LL;
+        QTest::newRow("letter case")
+            << "q_Exam_n=2" << int(QuestionFields::Q_EXAM_N) << int(Op::Equal) << 2LL;
         QTest::newRow("less") << "Q_SECT<4" << int(QuestionFields::Q_SECT) << int(Op::Less) << 4LL;
-        QTest::newRow("greater") << "Q_SECT>4" << int(QuestionFields::Q_SECT) << int(Op::Greater) << 4LL;
-        QTest::newRow("less or equal") << "Q_ID<=10" << int(QuestionFields::Q_ID) << int(Op::LessEqual) << 10LL;
-        QTest::newRow("greater or equal") << "A1>=1" << int(QuestionFields::A1) << int(Op::GreaterEqual) << 1LL;
-        QTest::newRow("negative") << "Q_OR_NUMBER>-5" << int(QuestionFields::Q_OR_NUMBER) << int(Op::Greater) << -5LL;
-        QTest::newRow("plus sign") << "Q_SECT=+6" << int(QuestionFields::Q_SECT) << int(Op::Equal) << 6LL;
-        QTest::newRow("text field") << "U_MEMO=0" << int(QuestionFields::U_MEMO) << int(Op::Equal) << 0LL;
-        QTest::newRow("large") << "Q_ID=9223372036854775807" << int(QuestionFields::Q_ID) << int(Op::Equal)
-                               << 9223372036854775807LL;
+        QTest::newRow("greater") << "Q_SECT>4" << int(QuestionFields::Q_SECT) << int(Op::Greater)
+                                 << 4LL;
+        QTest::newRow("less or equal")
+            << "Q_ID<=10" << int(QuestionFields::Q_ID) << int(Op::LessEqual) << 10LL;
+        QTest::newRow("greater or equal")
+            << "A1>=1" << int(QuestionFields::A1) << int(Op::GreaterEqual) << 1LL;
+        QTest::newRow("negative") << "Q_OR_NUMBER>-5" << int(QuestionFields::Q_OR_NUMBER)
+                                  << int(Op::Greater) << -5LL;
+        QTest::newRow("plus sign")
+            << "Q_SECT=+6" << int(QuestionFields::Q_SECT) << int(Op::Equal) << 6LL;
+        QTest::newRow("text field")
+            << "U_MEMO=0" << int(QuestionFields::U_MEMO) << int(Op::Equal) << 0LL;
+        QTest::newRow("large") << "Q_ID=9223372036854775807" << int(QuestionFields::Q_ID)
+                               << int(Op::Equal) << 9223372036854775807LL;
     }
     void parses()
     {
@@ -75,8 +86,9 @@ private Q_SLOTS:
             FilterExpression::parse(text);
             QFAIL("accepted");
         } catch (const AppError& e) {
-            QVERIFY2(e.text().startsWith(QStringLiteral("The filter \"%1\" is not understood").arg(text)),
-                     qPrintable(e.text()));
+            QVERIFY2(e.text().startsWith(
+                         QStringLiteral("The filter \"%1\" is not understood").arg(text)),
+                qPrintable(e.text()));
         }
     }
 
@@ -106,9 +118,9 @@ private Q_SLOTS:
     void sqlUsesOnlyFixedNamesAndAParameter()
     {
         QCOMPARE(FilterExpression::parse(QStringLiteral("q_exam_n <> 12")).sqlCondition(),
-                 QStringLiteral("IFNULL(Q_EXAM_N, 0) <> ?"));
+            QStringLiteral("IFNULL(Q_EXAM_N, 0) <> ?"));
         QCOMPARE(FilterExpression::parse(QStringLiteral("Q_text>=3")).sqlCondition(),
-                 QStringLiteral("CAST(IFNULL(Q_TEXT, '') AS INTEGER) >= ?"));
+            QStringLiteral("CAST(IFNULL(Q_TEXT, '') AS INTEGER) >= ?"));
     }
 
     void textToInteger_data()

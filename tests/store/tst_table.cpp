@@ -30,7 +30,8 @@ struct Rec {
 };
 
 // Makes a table file holding one record per entry, texts "Question <n>" in order.
-void makeTable(const QString& path, const QList<Rec>& records, const QString& password = TestPassword)
+void makeTable(
+    const QString& path, const QList<Rec>& records, const QString& password = TestPassword)
 {
     Table::createFile(path, password);
     TableSession session;
@@ -91,9 +92,7 @@ int runChild(const QString& mode, const QString& path)
     Table t;
     t.setSession(&session);
     t.setTableName(path);
-    auto say = [](const QString& text) {
-        std::cout << text.toStdString() << std::endl;
-    };
+    auto say = [](const QString& text) { std::cout << text.toStdString() << std::endl; };
     try {
         if (mode == QLatin1String("--child-hold-exclusive")) {
             t.setExclusive(true);
@@ -117,7 +116,8 @@ int runChild(const QString& mode, const QString& path)
                 t.beginTransaction();
             for (int i = 1; i <= 200000; ++i) {
                 t.append();
-                t.setValue(QStringLiteral("Q_TEXT"), QStringLiteral("Written by the child %1").arg(i));
+                t.setValue(
+                    QStringLiteral("Q_TEXT"), QStringLiteral("Written by the child %1").arg(i));
                 t.setValue(QStringLiteral("Q_EXAM_N"), 5);
                 t.post();
                 if (i == 300)
@@ -255,7 +255,9 @@ private Q_SLOTS:
         QCOMPARE(states.count(), 2);
         t.close();
         QCOMPARE(states.count(), 2);
-        QVERIFY(errorOf([&] { t.asString(QStringLiteral("Q_TEXT")); }).contains(QLatin1String("not open")));
+        QVERIFY(errorOf([&] {
+            t.asString(QStringLiteral("Q_TEXT"));
+        }).contains(QLatin1String("not open")));
     }
 
     void opensFromTheWorkingDirectoryAtOpenTime()
@@ -282,8 +284,8 @@ private Q_SLOTS:
         prepare(t, QStringLiteral("ces.DAT"));
         const QString error = errorOf([&] { t.open(); });
         QCOMPARE(error,
-                 QStringLiteral("Table file ces.DAT not found in %1")
-                     .arg(QDir::toNativeSeparators(m_dir->path())));
+            QStringLiteral("Table file ces.DAT not found in %1")
+                .arg(QDir::toNativeSeparators(m_dir->path())));
         QVERIFY(!t.isOpen());
         QVERIFY(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
@@ -352,7 +354,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(int, firstRecNo);
         makeTable(path(QStringLiteral("korvane.DAT")),
-                  { { 1, 1 }, { 1, 4 }, { 0, 1 }, { 0, 2 }, { 7, 2 }, { 2, 3 } });
+            { { 1, 1 }, { 1, 4 }, { 0, 1 }, { 0, 2 }, { 7, 2 }, { 2, 3 } });
         Table t;
         prepare(t, QStringLiteral("korvane.DAT"));
         t.setFilter(filter);
@@ -509,14 +511,16 @@ private Q_SLOTS:
         int k = 500;
         for (t.last(); !t.bof(); t.prior()) {
             QCOMPARE(t.recNo(), 3 * k - 1);
-            QCOMPARE(t.asString(QStringLiteral("Q_TEXT")), QStringLiteral("Question %1").arg(3 * k - 1));
+            QCOMPARE(
+                t.asString(QStringLiteral("Q_TEXT")), QStringLiteral("Question %1").arg(3 * k - 1));
             --k;
         }
         QCOMPARE(k, 0);
         for (int recNo : { 1499, 2, 752, 1100, 5, 1499 }) {
             t.setRecNo(recNo);
             QCOMPARE(t.asInteger(QStringLiteral("Q_EXAM_N")), 2);
-            QCOMPARE(t.asString(QStringLiteral("q_text")), QStringLiteral("Question %1").arg(recNo));
+            QCOMPARE(
+                t.asString(QStringLiteral("q_text")), QStringLiteral("Question %1").arg(recNo));
         }
     }
 
@@ -577,14 +581,19 @@ private Q_SLOTS:
         QVERIFY(!t.value(QStringLiteral("PICT1")).isValid());
         // Unknown names.
         QCOMPARE(errorOf([&] { t.asString(QStringLiteral("Q_TEXTS")); }),
-                 QStringLiteral("Field Q_TEXTS not found in table file ces.DAT"));
+            QStringLiteral("Field Q_TEXTS not found in table file ces.DAT"));
         QVERIFY(errorOf([&] { t.value(QStringLiteral("Q7")); }).contains(QLatin1String("Q7")));
         // Writing needs edit or insert.
-        QVERIFY(errorOf([&] { t.setValue(QStringLiteral("Q_TEXT"), 1); }).contains(QLatin1String("not being edited")));
+        QVERIFY(errorOf([&] {
+            t.setValue(QStringLiteral("Q_TEXT"), 1);
+        }).contains(QLatin1String("not being edited")));
         t.edit();
-        QVERIFY(errorOf([&] { t.setValue(QStringLiteral("Q_ID"), 5); }).contains(QLatin1String("Q_ID")));
-        QVERIFY(errorOf([&] { t.setValue(QStringLiteral("Q_SECT"), QStringLiteral("three")); })
-                    .contains(QLatin1String("three")));
+        QVERIFY(errorOf([&] {
+            t.setValue(QStringLiteral("Q_ID"), 5);
+        }).contains(QLatin1String("Q_ID")));
+        QVERIFY(errorOf([&] {
+            t.setValue(QStringLiteral("Q_SECT"), QStringLiteral("three"));
+        }).contains(QLatin1String("three")));
         t.setNull(QStringLiteral("Q_TEXT"));
         QVERIFY(t.isNull(QStringLiteral("Q_TEXT")));
         t.post();
@@ -644,11 +653,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("move");
         QTest::addColumn<bool>("inserting");
         QTest::addColumn<bool>("modified");
-        for (const char* move : { "next", "prior", "first", "last", "setRecNo", "findKey", "append" }) {
+        for (const char* move :
+            { "next", "prior", "first", "last", "setRecNo", "findKey", "append" }) {
             for (bool inserting : { false, true }) {
                 for (bool modified : { false, true }) {
                     QTest::addRow("%s %s %s", move, inserting ? "insert" : "edit",
-                                  modified ? "modified" : "unmodified")
+                        modified ? "modified" : "unmodified")
                         << QString::fromLatin1(move) << inserting << modified;
                 }
             }
@@ -694,7 +704,7 @@ private Q_SLOTS:
         for (t.first(); !t.eof(); t.next())
             texts << t.asString(QStringLiteral("Q_TEXT"));
         QStringList expected { QStringLiteral("Question 1"), QStringLiteral("Question 2"),
-                               QStringLiteral("Question 3") };
+            QStringLiteral("Question 3") };
         if (modified && inserting)
             expected << QStringLiteral("Changed");
         if (modified && !inserting)
@@ -954,14 +964,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("wrong password") << "wrong password" << "the password was not accepted";
-        QTest::newRow("not a database") << "garbage" << "file is encrypted or is not a database";
-        QTest::newRow("plain database") << "plain" << "it is not a Korvane table";
-        QTest::newRow("foreign table") << "foreign" << "is not a Korvane question table";
-        QTest::newRow("empty file") << "empty" << "is not a Korvane question table";
-        QTest::newRow("damaged start") << "damaged" << "ces.DAT in";
-        QTest::newRow("folder") << "folder" << "is not a file";
-        QTest::newRow("no password") << "no password" << "no data-file password";
+        QTest::newRow("wrong password") << "wrong password"
+                                        << "the password was not accepted";
+        QTest::newRow("not a database") << "garbage"
+                                        << "file is encrypted or is not a database";
+        QTest::newRow("plain database") << "plain"
+                                        << "it is not a Korvane table";
+        QTest::newRow("foreign table") << "foreign"
+                                       << "is not a Korvane question table";
+        QTest::newRow("empty file") << "empty"
+                                    << "is not a Korvane question table";
+        QTest::newRow("damaged start") << "damaged"
+                                       << "ces.DAT in";
+        QTest::newRow("folder") << "folder"
+                                << "is not a file";
+        QTest::newRow("no password") << "no password"
+                                     << "no data-file password";
     }
     void openFailures()
     {
@@ -980,8 +998,9 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("plain")) {
             sqlite3* db = nullptr;
             QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-            QCOMPARE(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr),
-                     SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1)", nullptr,
+                         nullptr, nullptr),
+                SQLITE_OK);
             sqlite3_close(db);
         } else if (kind == QLatin1String("foreign")) {
             Table::createFile(file, TestPassword);
@@ -991,8 +1010,8 @@ private Q_SLOTS:
             sqlite3_key(db, key.constData(), int(key.size()));
             sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
             QCOMPARE(sqlite3_exec(db, "DROP TABLE questions; CREATE TABLE questions(Q_ID, Q_TEXT)",
-                                  nullptr, nullptr, nullptr),
-                     SQLITE_OK);
+                         nullptr, nullptr, nullptr),
+                SQLITE_OK);
             sqlite3_close(db);
         } else if (kind == QLatin1String("empty")) {
             QFile f(file);
@@ -1012,7 +1031,8 @@ private Q_SLOTS:
             makeTable(file, exams({ 1 }));
             session.removeAllPasswords();
         }
-        const QStringList filesBefore = QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        const QStringList filesBefore
+            = QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
         const QByteArray bytesBefore = fileBytes(file);
         const QByteArray bankBefore = fileBytes(path(QStringLiteral("korvane.DAT")));
 
@@ -1021,13 +1041,15 @@ private Q_SLOTS:
         t.setTableName(QStringLiteral("ces.DAT"));
         const QString error = errorOf([&] { t.open(); });
         QVERIFY2(error.contains(expected), qPrintable(error));
-        QVERIFY2(error.contains(QStringLiteral("ces.DAT in %1").arg(QDir::toNativeSeparators(m_dir->path()))),
-                 qPrintable(error));
+        QVERIFY2(error.contains(
+                     QStringLiteral("ces.DAT in %1").arg(QDir::toNativeSeparators(m_dir->path()))),
+            qPrintable(error));
         QVERIFY(!error.contains(TestPassword));
         QVERIFY(!t.isOpen());
         QCOMPARE(t.state(), Table::Inactive);
         // Nothing else was touched, and the failing file is as it was.
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), filesBefore);
+        QCOMPARE(
+            QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), filesBefore);
         QCOMPARE(fileBytes(file), bytesBefore);
         QCOMPARE(fileBytes(path(QStringLiteral("korvane.DAT"))), bankBefore);
         // The other table still opens.
@@ -1059,9 +1081,10 @@ private Q_SLOTS:
             for (t.first(); !t.eof(); t.next())
                 t.asString(QStringLiteral("Q_TEXT"));
         });
-        QVERIFY2(error.startsWith(QStringLiteral("Table file ces.DAT in %1").arg(QDir::toNativeSeparators(m_dir->path())))
-                     && (error.contains(QLatin1String("damaged"))),
-                 qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("Table file ces.DAT in %1")
+                                      .arg(QDir::toNativeSeparators(m_dir->path())))
+                && (error.contains(QLatin1String("damaged"))),
+            qPrintable(error));
     }
 
     void everyPasswordOfTheSessionIsTried()
@@ -1085,13 +1108,14 @@ private Q_SLOTS:
         auto countWith = [&](const char* settings) {
             sqlite3* db = nullptr;
             sqlite3_open_v2(path(QStringLiteral("korvane.DAT")).toUtf8().constData(), &db,
-                            SQLITE_OPEN_READONLY, nullptr);
+                SQLITE_OPEN_READONLY, nullptr);
             const QByteArray key = TestPassword.toUtf8();
             sqlite3_key(db, key.constData(), int(key.size()));
             sqlite3_exec(db, settings, nullptr, nullptr, nullptr);
             sqlite3_stmt* st = nullptr;
             int count = -1;
-            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM questions", -1, &st, nullptr) == SQLITE_OK
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM questions", -1, &st, nullptr)
+                    == SQLITE_OK
                 && sqlite3_step(st) == SQLITE_ROW)
                 count = sqlite3_column_int(st, 0);
             sqlite3_finalize(st);
@@ -1100,7 +1124,7 @@ private Q_SLOTS:
         };
         QCOMPARE(countWith("PRAGMA cipher_page_size = 4096; PRAGMA kdf_iter = 64000; "
                            "PRAGMA cipher_use_hmac = ON;"),
-                 3);
+            3);
         // With the engine's own defaults the file does not open: the settings are really ours.
         QCOMPARE(countWith(""), -1);
     }
@@ -1151,8 +1175,8 @@ private Q_SLOTS:
             Child other(QStringLiteral("--child-open"), path(QStringLiteral("ces.DAT")));
             const QString line = other.readLine();
             QVERIFY2(line.startsWith(QLatin1String("error: Table file ces.DAT in"))
-                         && line.contains(QLatin1String("is locked by another program")),
-                     qPrintable(line));
+                    && line.contains(QLatin1String("is locked by another program")),
+                qPrintable(line));
         }
         // Writing keeps the lock; closing releases it.
         t.append();
@@ -1189,8 +1213,8 @@ private Q_SLOTS:
             texts << t.asString(QStringLiteral("Q_TEXT"));
         QVERIFY(texts.size() >= 3);
         QCOMPARE(texts.mid(0, 3),
-                 QStringList({ QStringLiteral("Question 1"), QStringLiteral("Question 2"),
-                               QStringLiteral("Question 3") }));
+            QStringList({ QStringLiteral("Question 1"), QStringLiteral("Question 2"),
+                QStringLiteral("Question 3") }));
         if (mode == QLatin1String("--child-write-transaction")) {
             QCOMPARE(texts.size(), 3); // the unfinished transaction left nothing
         } else {
@@ -1211,9 +1235,9 @@ private Q_SLOTS:
             Child filler(QStringLiteral("--child-fill"), path(QStringLiteral("ces.DAT")));
             const QString line = filler.readLine();
             QVERIFY2(line.startsWith(QLatin1String("error: Table file ces.DAT in"))
-                         && (line.contains(QLatin1String("the disk is full"))
-                             || line.contains(QLatin1String("cannot be read or written"))),
-                     qPrintable(line));
+                    && (line.contains(QLatin1String("the disk is full"))
+                        || line.contains(QLatin1String("cannot be read or written"))),
+                qPrintable(line));
             QVERIFY(filler.finish());
         }
         Table t;

@@ -51,8 +51,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("the build's value") << QByteArray("; comment\n[Data]\nPassword=Vq7#Lm2x!Rt9Kp\n")
-                                           << "Vq7#Lm2x!Rt9Kp";
+        QTest::newRow("the build's value")
+            << QByteArray("; comment\n[Data]\nPassword=Vq7#Lm2x!Rt9Kp\n") << "Vq7#Lm2x!Rt9Kp";
         QTest::newRow("with a comma") << QByteArray("[Data]\nPassword=ab,cd\n") << "ab,cd";
         QTest::newRow("quoted") << QByteArray("[Data]\nPassword=\"a;b c\"\n") << "a;b c";
         QTest::newRow("no value") << QByteArray("[Data]\nOther=1\n") << "";
@@ -65,7 +65,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("korvane.ini")), content);
         QCOMPARE(TableSession::deploymentPassword(dir.path()), expected);
-        QCOMPARE(TableSession::passwordFromSettings(dir.filePath(QStringLiteral("korvane.ini"))), expected);
+        QCOMPARE(TableSession::passwordFromSettings(dir.filePath(QStringLiteral("korvane.ini"))),
+            expected);
     }
 
     void missingSettingsFileGivesNothingAndMakesNothing()

@@ -20,17 +20,18 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Builds korvane.DAT from the question bank source."));
+    parser.setApplicationDescription(
+        QStringLiteral("Builds korvane.DAT from the question bank source."));
     parser.addHelpOption();
-    const QCommandLineOption source(QStringLiteral("source"), QStringLiteral("Folder of the bank's JSON files."),
-                                    QStringLiteral("folder"));
-    const QCommandLineOption exhibits(QStringLiteral("exhibits"), QStringLiteral("Folder of the exhibit pictures."),
-                                      QStringLiteral("folder"));
+    const QCommandLineOption source(QStringLiteral("source"),
+        QStringLiteral("Folder of the bank's JSON files."), QStringLiteral("folder"));
+    const QCommandLineOption exhibits(QStringLiteral("exhibits"),
+        QStringLiteral("Folder of the exhibit pictures."), QStringLiteral("folder"));
     const QCommandLineOption settings(QStringLiteral("settings"),
-                                      QStringLiteral("Deployment settings file holding the data-file password."),
-                                      QStringLiteral("file"));
-    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder of the program."),
-                                 QStringLiteral("folder"));
+        QStringLiteral("Deployment settings file holding the data-file password."),
+        QStringLiteral("file"));
+    const QCommandLineOption out(
+        QStringLiteral("out"), QStringLiteral("Folder of the program."), QStringLiteral("folder"));
     parser.addOptions({ source, exhibits, settings, out });
     parser.process(app);
     for (const QCommandLineOption& o : { source, exhibits, settings, out }) {
@@ -57,7 +58,8 @@ int main(int argc, char** argv)
         return 1;
     }
     if (bank.items.isEmpty())
-        say(QStringLiteral("warning: %1 holds no questions").arg(QDir::toNativeSeparators(parser.value(source))));
+        say(QStringLiteral("warning: %1 holds no questions")
+                .arg(QDir::toNativeSeparators(parser.value(source))));
     try {
         BankSource::build(bank.items, parser.value(exhibits), parser.value(out), password);
     } catch (const AppError& e) {
@@ -66,6 +68,7 @@ int main(int argc, char** argv)
     }
     say(QStringLiteral("%1 questions written to %2")
             .arg(bank.items.size())
-            .arg(QDir::toNativeSeparators(QDir(parser.value(out)).filePath(QStringLiteral("korvane.DAT")))));
+            .arg(QDir::toNativeSeparators(
+                QDir(parser.value(out)).filePath(QStringLiteral("korvane.DAT")))));
     return 0;
 }
