@@ -145,17 +145,12 @@ int clientWidthFor(const TTestForm* f, int height)
     return full.width() - (bar ? f->ScrollBox1->verticalScrollBar()->sizeHint().width() : 0);
 }
 
-// Gives the scrolled content its height and the visible width, so that nothing hides under the
-// scroll bar and nothing scrolls sideways.
+// Gives the scrolled content its height and the width that the viewport will have, so that
+// nothing hides under the scroll bar and nothing scrolls sideways. (The scroll area shows or
+// hides its bar only later, from the event loop, so its viewport cannot be asked now.)
 void fitArea(TTestForm* f, int height)
 {
     f->ItemArea->resize(clientWidthFor(f, height), height);
-    if (f->ItemArea->isVisible()) {
-        // The scroll area has now laid out its scroll bar; follow the viewport it left.
-        const int width = f->ScrollBox1->viewport()->width();
-        if (width != f->ItemArea->width())
-            f->ItemArea->resize(width, height);
-    }
 }
 
 // A label sized to its text keeps one line when the text is empty.
@@ -373,7 +368,6 @@ void TTestForm::ShowItem()
     }
 
     ItemArea->show();
-    fitArea(this, ItemArea->height());
     ScrollBox1->verticalScrollBar()->setValue(0);
     if (focus && focus->isVisible() && focus->isEnabled())
         focus->setFocus(Qt::OtherFocusReason);
