@@ -6,6 +6,7 @@
 #include "TableSession.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -394,12 +395,21 @@ void Table::createFile(const QString& filePath, const QString& password)
         sqlite3* db;
         ~Closer() { sqlite3_close(db); }
     } closer { db };
-    if (rc != SQLITE_OK)
-        failWith(rc, path, db);
-    applyKey(db, password, path);
-    execOrFail(db, "PRAGMA journal_mode = WAL", path);
-    execOrFail(db, "PRAGMA synchronous = NORMAL", path);
-    execOrFail(db, CreateSql, path);
+    try {
+        if (rc != SQLITE_OK)
+            failWith(rc, path, db);
+        applyKey(db, password, path);
+        execOrFail(db, "PRAGMA journal_mode = WAL", path);
+        execOrFail(db, "PRAGMA synchronous = NORMAL", path);
+        execOrFail(db, CreateSql, path);
+    } catch (...) {
+        // A half-made file is no table: nothing of it is left behind.
+        sqlite3_close(closer.db);
+        closer.db = nullptr;
+        for (const char* suffix : { "", "-wal", "-shm" })
+            QFile::remove(path + QLatin1String(suffix));
+        throw;
+    }
 }
 
 sqlite3* Table::Private::connect(bool exclusiveUse)

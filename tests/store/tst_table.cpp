@@ -290,6 +290,24 @@ private Q_SLOTS:
         QVERIFY(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
 
+    void createFileRefusesToOverwrite()
+    {
+        makeTable(path(QStringLiteral("ces.DAT")), exams({ 1, 2 }));
+        const QByteArray before = fileBytes(path(QStringLiteral("ces.DAT")));
+        QVERIFY(errorOf([&] {
+            Table::createFile(path(QStringLiteral("ces.DAT")), TestPassword);
+        }).contains(QLatin1String("already exists")));
+        QCOMPARE(fileBytes(path(QStringLiteral("ces.DAT"))), before);
+        QVERIFY(errorOf([&] {
+            Table::createFile(path(QStringLiteral("new.DAT")), QString());
+        }).contains(QLatin1String("without a password")));
+        const QString error = errorOf(
+            [&] { Table::createFile(path(QStringLiteral("no/such/new.DAT")), TestPassword); });
+        QVERIFY2(error.startsWith(QLatin1String("Table file new.DAT in ")), qPrintable(error));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+            QStringList({ QStringLiteral("ces.DAT") }));
+    }
+
     void recordNumbersUnderFilter()
     {
         // The first three records belong to exam A, the fourth and fifth to exam B.
