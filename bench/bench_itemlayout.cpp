@@ -211,7 +211,8 @@ int main(int argc, char** argv)
             big / 1e6, bigBare > 0 ? big / bigBare : 0.0, big / 1e6 < 16 ? "within" : "NOT within");
     const double move = reporter.cpuNanos["BM_MoveAndPaint/2000"];
     if (move > 0)
-        std::printf("itemlayout: a move with header, answer key and painting %.2f ms\n", move / 1e6);
+        std::printf(
+            "itemlayout: a move with header, answer key and painting %.2f ms\n", move / 1e6);
     g_fixture = nullptr;
     return 0;
 }

@@ -302,7 +302,8 @@ void TTestForm::connectItemControls()
     for (int i = 0; i < 6; ++i) {
         new LabelClick(this, labels[size_t(i)], i + 1);
         // Both report every change of their checked state, by the user or by the program.
-        connect(CheckBoxes[size_t(i)], &QCheckBox::toggled, this, [this, i] { CheckBoxClick(i + 1); });
+        connect(
+            CheckBoxes[size_t(i)], &QCheckBox::toggled, this, [this, i] { CheckBoxClick(i + 1); });
         connect(RadioButtons[size_t(i)], &QRadioButton::toggled, this, [this](bool checked) {
             // A radio button reports only becoming checked, after the others were unchecked.
             if (checked)
@@ -330,8 +331,8 @@ void TTestForm::dsCurrentSetDataChange(const QString& field)
     PrevButton->setEnabled(pos != FirstItemNo);
     NextButton->setEnabled(pos != ItemCount);
     Label1->setText(QStringLiteral("Item %1 of %2").arg(pos).arg(ItemCount));
-    Label2->setText(
-        QStringLiteral("Item ID: ") + QString::number(dtCurrentSet->asInteger(QStringLiteral("Q_OR_NUMBER"))));
+    Label2->setText(QStringLiteral("Item ID: ")
+        + QString::number(dtCurrentSet->asInteger(QStringLiteral("Q_OR_NUMBER"))));
     ShowItem();
     ShowAnswerKey();
 }

@@ -28,17 +28,17 @@ Format formatOf(const QString& fileName)
 
 namespace {
 
-// Decodes the bytes in the one format the extension named; the content is not sniffed, so a
-// file whose extension lies is refused as not valid rather than read as something else.
-QImage decode(const QByteArray& bytes, const char* format)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(false);
-    return reader.read();
-}
+    // Decodes the bytes in the one format the extension named; the content is not sniffed, so a
+    // file whose extension lies is refused as not valid rather than read as something else.
+    QImage decode(const QByteArray& bytes, const char* format)
+    {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        reader.setDecideFormatFromContent(false);
+        return reader.read();
+    }
 
 } // namespace
 

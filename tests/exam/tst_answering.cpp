@@ -99,75 +99,93 @@ private Q_SLOTS:
 
         const QString none = QStringLiteral("000000");
         // Single response, key c.
-        QTest::newRow("single: a then c") << false << "001000" << "111100" << 1 << none << 0
-                                          << QStringList { "R1", "R3" } << "001000" << 1
-                                          << "001000" << false;
+        QTest::newRow("single: a then c")
+            << false << "001000"
+            << "111100" << 1 << none << 0 << QStringList { "R1", "R3" } << "001000" << 1 << "001000"
+            << false;
         QTest::newRow("single: a, c, then a again")
-            << false << "001000" << "111100" << 1 << none << 0 << QStringList { "R1", "R3", "R1" }
-            << "100000" << 0 << "100000" << false;
+            << false << "001000"
+            << "111100" << 1 << none << 0 << QStringList { "R1", "R3", "R1" } << "100000" << 0
+            << "100000" << false;
         QTest::newRow("single: by the choice texts")
-            << false << "001000" << "111100" << 1 << none << 0 << QStringList { "L1", "L3" }
-            << "001000" << 1 << "001000" << false;
+            << false << "001000"
+            << "111100" << 1 << none << 0 << QStringList { "L1", "L3" } << "001000" << 1 << "001000"
+            << false;
         QTest::newRow("single: text, then box")
-            << false << "001000" << "111100" << 1 << none << 0 << QStringList { "L3", "R4" }
-            << "000100" << 0 << "000100" << false;
+            << false << "001000"
+            << "111100" << 1 << none << 0 << QStringList { "L3", "R4" } << "000100" << 0 << "000100"
+            << false;
         // The stored Correct is deliberately stale: a click that changes nothing must not
         // recompute it.
         QTest::newRow("single: text of the checked choice does nothing")
-            << false << "001000" << "111100" << 1 << "001000" << 0 << QStringList { "L3" }
-            << "001000" << 0 << "001000" << false;
+            << false << "001000"
+            << "111100" << 1 << "001000" << 0 << QStringList { "L3" } << "001000" << 0 << "001000"
+            << false;
         QTest::newRow("single: box of the checked choice does nothing")
-            << false << "001000" << "111100" << 1 << "001000" << 0 << QStringList { "R3" }
-            << "001000" << 0 << "001000" << false;
+            << false << "001000"
+            << "111100" << 1 << "001000" << 0 << QStringList { "R3" } << "001000" << 0 << "001000"
+            << false;
         // A key flag on a choice without text can never be matched.
         QTest::newRow("single: key on an empty choice")
-            << false << "000001" << "111110" << 1 << none << 0
-            << QStringList { "R1", "L5", "R2" } << "010000" << 0 << "010000" << false;
+            << false << "000001"
+            << "111110" << 1 << none << 0 << QStringList { "R1", "L5", "R2" } << "010000" << 0
+            << "010000" << false;
 
         // Multiple response, key a and c.
-        QTest::newRow("multiple: a only") << true << "101000" << "111111" << 1 << none << 0
-                                          << QStringList { "C1" } << "100000" << 0 << "100000"
-                                          << false;
-        QTest::newRow("multiple: a and c") << true << "101000" << "111111" << 1 << none << 0
-                                           << QStringList { "C1", "C3" } << "101000" << 1
-                                           << "101000" << false;
+        QTest::newRow("multiple: a only") << true << "101000"
+                                          << "111111" << 1 << none << 0 << QStringList { "C1" }
+                                          << "100000" << 0 << "100000" << false;
+        QTest::newRow("multiple: a and c")
+            << true << "101000"
+            << "111111" << 1 << none << 0 << QStringList { "C1", "C3" } << "101000" << 1 << "101000"
+            << false;
         QTest::newRow("multiple: a and c, then c off")
-            << true << "101000" << "111111" << 1 << none << 0 << QStringList { "C1", "C3", "C3" }
-            << "100000" << 0 << "100000" << false;
+            << true << "101000"
+            << "111111" << 1 << none << 0 << QStringList { "C1", "C3", "C3" } << "100000" << 0
+            << "100000" << false;
         QTest::newRow("multiple: a, c and e")
-            << true << "101000" << "111111" << 1 << none << 0 << QStringList { "L1", "L3", "L5" }
-            << "101010" << 0 << "101010" << false;
+            << true << "101000"
+            << "111111" << 1 << none << 0 << QStringList { "L1", "L3", "L5" } << "101010" << 0
+            << "101010" << false;
         QTest::newRow("multiple: text twice leaves the answer")
-            << true << "101000" << "111111" << 1 << "101000" << 1 << QStringList { "L2", "L2" }
-            << "101000" << 1 << "101000" << false;
-        QTest::newRow("multiple: space bar") << true << "010000" << "111111" << 1 << none << 0
-                                             << QStringList { "K2" } << "010000" << 1 << "010000"
-                                             << false;
+            << true << "101000"
+            << "111111" << 1 << "101000" << 1 << QStringList { "L2", "L2" } << "101000" << 1
+            << "101000" << false;
+        QTest::newRow("multiple: space bar") << true << "010000"
+                                             << "111111" << 1 << none << 0 << QStringList { "K2" }
+                                             << "010000" << 1 << "010000" << false;
         QTest::newRow("multiple: key on an empty choice")
-            << true << "100001" << "111110" << 1 << none << 0 << QStringList { "C1" } << "100000"
-            << 0 << "100000" << false;
+            << true << "100001"
+            << "111110" << 1 << none << 0 << QStringList { "C1" } << "100000" << 0 << "100000"
+            << false;
 
         // The mark box.
-        QTest::newRow("mark") << false << "100000" << "111100" << 1 << none << 0
-                              << QStringList { "M" } << none << 0 << none << true;
-        QTest::newRow("mark and unmark") << false << "100000" << "111100" << 1 << none << 0
-                                         << QStringList { "M", "R1", "M" } << "100000" << 1
-                                         << "100000" << false;
+        QTest::newRow("mark") << false << "100000"
+                              << "111100" << 1 << none << 0 << QStringList { "M" } << none << 0
+                              << none << true;
+        QTest::newRow("mark and unmark")
+            << false << "100000"
+            << "111100" << 1 << none << 0 << QStringList { "M", "R1", "M" } << "100000" << 1
+            << "100000" << false;
 
         // Answers shown: every click is undone and nothing is stored.
         QTest::newRow("answers shown: radios")
-            << false << "001000" << "111100" << 3 << "010000" << 0
-            << QStringList { "R3", "R1", "L4", "L2", "R2" } << "010000" << 0 << "010000" << false;
+            << false << "001000"
+            << "111100" << 3 << "010000" << 0 << QStringList { "R3", "R1", "L4", "L2", "R2" }
+            << "010000" << 0 << "010000" << false;
         QTest::newRow("answers shown: radios, none chosen")
-            << false << "001000" << "111100" << 3 << none << 0 << QStringList { "R2", "L3" }
-            << none << 0 << none << false;
+            << false << "001000"
+            << "111100" << 3 << none << 0 << QStringList { "R2", "L3" } << none << 0 << none
+            << false;
         QTest::newRow("answers shown: check boxes")
-            << true << "101000" << "111111" << 3 << "100000" << 0
-            << QStringList { "C1", "C2", "L3", "L1", "K4" } << "100000" << 0 << "100000" << false;
+            << true << "101000"
+            << "111111" << 3 << "100000" << 0 << QStringList { "C1", "C2", "L3", "L1", "K4" }
+            << "100000" << 0 << "100000" << false;
 
         // No exam: the boxes move, nothing is stored.
-        QTest::newRow("no exam") << true << "010000" << "111111" << 0 << none << 0
-                                 << QStringList { "C2" } << none << 0 << "010000" << false;
+        QTest::newRow("no exam") << true << "010000"
+                                 << "111111" << 0 << none << 0 << QStringList { "C2" } << none << 0
+                                 << "010000" << false;
     }
     void clicks()
     {
@@ -184,8 +202,9 @@ private Q_SLOTS:
         item.multiple = multiple;
         item.key = key;
         for (int i = 0; i < 6; ++i)
-            item.choices[size_t(i)]
-                = present.at(i) == QLatin1Char('1') ? QStringLiteral("choice %1").arg(i + 1) : QString();
+            item.choices[size_t(i)] = present.at(i) == QLatin1Char('1')
+                ? QStringLiteral("choice %1").arg(i + 1)
+                : QString();
         ItemExam::start(t, { item, Item() });
         itemStates()[0].Chosen = ItemExam::flags(stored);
         itemStates()[0].Correct = std::uint8_t(storedCorrect);
@@ -218,7 +237,8 @@ private Q_SLOTS:
         Item multi;
         multi.multiple = true;
         multi.key = QStringLiteral("101000");
-        multi.choices = { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), {}, {}, {} };
+        multi.choices
+            = { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), {}, {}, {} };
         ItemExam::start(t, { single, multi, single });
         perform(t, QStringLiteral("R2"));
         QTest::mouseClick(t->NextButton, Qt::LeftButton);

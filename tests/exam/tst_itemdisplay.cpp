@@ -152,8 +152,7 @@ private Q_SLOTS:
             !item.pict1.isEmpty(), !item.pict2.isEmpty(), item.explanation };
         const ItemFonts fonts { t->QText->font(), label(t, 0)->font(), t->ExpText->font() };
         const int areaWidth = t->ScrollBox1->width();
-        const ItemLayout l
-            = layoutItem(content, before, areaWidth, fonts, FontMetricsMeasurer());
+        const ItemLayout l = layoutItem(content, before, areaWidth, fonts, FontMetricsMeasurer());
 
         // These items fit: no scroll bar, the content spans the whole area.
         QCOMPARE(t->ScrollBox1->viewport()->width(), areaWidth);
@@ -176,8 +175,9 @@ private Q_SLOTS:
             QCOMPARE(t->RadioButtons[size_t(i)]->geometry(), l.radioRect(i));
             QCOMPARE(t->CheckBoxes[size_t(i)]->geometry(), l.checkRect(i));
             // A box sits level with its choice's text.
-            QAbstractButton* box = item.multiple ? static_cast<QAbstractButton*>(t->CheckBoxes[size_t(i)])
-                                                 : t->RadioButtons[size_t(i)];
+            QAbstractButton* box = item.multiple
+                ? static_cast<QAbstractButton*>(t->CheckBoxes[size_t(i)])
+                : t->RadioButtons[size_t(i)];
             QCOMPARE(box->y(), label(t, i)->y());
         }
         QCOMPARE(t->ExpText->geometry(), l.explanation);
@@ -247,7 +247,8 @@ private Q_SLOTS:
         QCOMPARE(t->QPanel->width(), client);
         QCOMPARE(t->Shape1->width(), client);
         QCOMPARE(t->QText->width(), client - 16);
-        const QSize wrapped = FontMetricsMeasurer().wrappedSize(big.question, client - 16, t->QText->font());
+        const QSize wrapped
+            = FontMetricsMeasurer().wrappedSize(big.question, client - 16, t->QText->font());
         QCOMPARE(t->QText->height(), wrapped.height());
         QVERIFY(wrapped.width() <= client - 16);
         QCOMPARE(t->QPanel->height(), wrapped.height() + 16);
@@ -370,12 +371,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("explanation");
         QTest::addColumn<QString>("aqua");
         QTest::addColumn<QString>("verdict");
-        QTest::newRow("running") << 1 << "001000" << "001000" << false << "000000" << "Correct";
-        QTest::newRow("running, wrong") << 1 << "001000" << "100000" << false << "000000" << "Incorrect";
-        QTest::newRow("answers shown") << 3 << "001000" << "001000" << true << "001000" << "Correct";
-        QTest::newRow("answers shown, wrong") << 3 << "101000" << "100000" << true << "101000" << "Incorrect";
+        QTest::newRow("running") << 1 << "001000"
+                                 << "001000" << false << "000000"
+                                 << "Correct";
+        QTest::newRow("running, wrong") << 1 << "001000"
+                                        << "100000" << false << "000000"
+                                        << "Incorrect";
+        QTest::newRow("answers shown") << 3 << "001000"
+                                       << "001000" << true << "001000"
+                                       << "Correct";
+        QTest::newRow("answers shown, wrong") << 3 << "101000"
+                                              << "100000" << true << "101000"
+                                              << "Incorrect";
         // A key flag of an empty choice lights its hidden label too.
-        QTest::newRow("key on empty choice") << 3 << "000001" << "000000" << true << "000001" << "Incorrect";
+        QTest::newRow("key on empty choice") << 3 << "000001"
+                                             << "000000" << true << "000001"
+                                             << "Incorrect";
     }
     void answerKey()
     {
@@ -507,8 +518,9 @@ private Q_SLOTS:
             QCOMPARE(ItemExam::text(itemStates()[1].Chosen), QStringLiteral("110110"));
             QCOMPARE(itemStates()[1].Marked, !marked);
             for (int i = 0; i < 6; ++i) {
-                QAbstractButton* box = multiple ? static_cast<QAbstractButton*>(t->CheckBoxes[size_t(i)])
-                                                : t->RadioButtons[size_t(i)];
+                QAbstractButton* box = multiple
+                    ? static_cast<QAbstractButton*>(t->CheckBoxes[size_t(i)])
+                    : t->RadioButtons[size_t(i)];
                 QCOMPARE(box->isChecked(), chosen.at(i) == QLatin1Char('1'));
             }
             QCOMPARE(t->MarkBox->isChecked(), marked);
@@ -624,7 +636,8 @@ private Q_SLOTS:
         single.orNumber = 1042;
         single.explanation = QStringLiteral(
             "RAID 5 keeps the data available when any one disk fails and gives up only one disk's "
-            "capacity to parity. RAID 0 has no redundancy; mirrored pairs give up half the capacity.");
+            "capacity to parity. RAID 0 has no redundancy; mirrored pairs give up half the "
+            "capacity.");
         Item multi;
         multi.multiple = true;
         multi.question = QStringLiteral(

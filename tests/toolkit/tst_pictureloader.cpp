@@ -80,7 +80,8 @@ private Q_SLOTS:
                 text = e.text();
             }
             QCOMPARE(text,
-                QStringLiteral("Unknown picture file extension (.%1)").arg(QFileInfo(name).suffix()));
+                QStringLiteral("Unknown picture file extension (.%1)")
+                    .arg(QFileInfo(name).suffix()));
         }
     }
 
@@ -99,10 +100,10 @@ private Q_SLOTS:
         QTest::newRow("icon") << "app.ico" << ico << QSize(32, 32) << "";
         QTest::newRow("no extension, png inside") << "diagram" << png << QSize(20, 30) << "";
         QTest::newRow("no extension, bitmap inside") << "diagram2" << bmp << QSize(123, 45) << "";
-        QTest::newRow("gif refused before reading") << "diagram.gif" << png << QSize()
-                                                    << "Unknown picture file extension (.gif)";
-        QTest::newRow("upper-case refused") << "diagram.GIF" << png << QSize()
-                                            << "Unknown picture file extension (.GIF)";
+        QTest::newRow("gif refused before reading")
+            << "diagram.gif" << png << QSize() << "Unknown picture file extension (.gif)";
+        QTest::newRow("upper-case refused")
+            << "diagram.GIF" << png << QSize() << "Unknown picture file extension (.GIF)";
         QTest::newRow("missing") << "absent.bmp" << QByteArray("<missing>") << QSize()
                                  << "Cannot open file absent.bmp";
         QTest::newRow("missing in a folder") << "sub/absent.ico" << QByteArray("<missing>")
@@ -111,14 +112,16 @@ private Q_SLOTS:
                                 << "Cannot open file folder.bmp";
         QTest::newRow("broken bitmap") << "broken.bmp" << QByteArray("BM not really a bitmap")
                                        << QSize() << "Bitmap image is not valid";
-        QTest::newRow("empty bitmap") << "empty.bmp" << QByteArray() << QSize()
-                                      << "Bitmap image is not valid";
-        QTest::newRow("png named bmp") << "png.bmp" << png << QSize() << "Bitmap image is not valid";
-        QTest::newRow("broken icon") << "broken.ico" << QByteArray(64, 'x') << QSize()
-                                     << "Icon image is not valid";
-        QTest::newRow("bitmap named ico") << "bmp.ico" << bmp << QSize() << "Icon image is not valid";
-        QTest::newRow("broken metafile") << "broken.wmf" << QByteArray(64, 'x') << QSize()
-                                         << "Metafile is not valid";
+        QTest::newRow("empty bitmap")
+            << "empty.bmp" << QByteArray() << QSize() << "Bitmap image is not valid";
+        QTest::newRow("png named bmp")
+            << "png.bmp" << png << QSize() << "Bitmap image is not valid";
+        QTest::newRow("broken icon")
+            << "broken.ico" << QByteArray(64, 'x') << QSize() << "Icon image is not valid";
+        QTest::newRow("bitmap named ico")
+            << "bmp.ico" << bmp << QSize() << "Icon image is not valid";
+        QTest::newRow("broken metafile")
+            << "broken.wmf" << QByteArray(64, 'x') << QSize() << "Metafile is not valid";
     }
     void load()
     {
@@ -150,7 +153,8 @@ private Q_SLOTS:
         QSize size;
         QCOMPARE(failureOf(path, &size), QString());
         QCOMPARE(size, QSize(7, 9));
-        QCOMPARE(failureOf(QStringLiteral("wan1.bmp")), QStringLiteral("Cannot open file wan1.bmp"));
+        QCOMPARE(
+            failureOf(QStringLiteral("wan1.bmp")), QStringLiteral("Cannot open file wan1.bmp"));
     }
 
     // A file that exists but cannot be read is reported like a missing one.
