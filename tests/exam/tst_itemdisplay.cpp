@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -571,6 +572,9 @@ private Q_SLOTS:
         QCOMPARE(p1->Image1->geometry(), QRect(0, 0, 123, 45));
         QCOMPARE(p1->Image1->pixmap().size(), QSize(123, 45));
         QVERIFY(!p1->isVisible());
+        // Centred on the screen the first time.
+        const QRect desk = t->screen()->availableGeometry();
+        QCOMPARE(where, desk.center() - QPoint(123 / 2, 45 / 2));
 
         // Moved by the user, then opened for another item: new size, same place.
         closeLater(p1, where + QPoint(37, 21));
