@@ -3,7 +3,6 @@
 #include "store/AppError.h"
 #include "store/Table.h"
 
-#include <QHash>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -118,6 +117,29 @@ private:
     AssemblyProgress* m_progress;
 };
 
+// Holds a table's change notifications for as long as it lives; the release sends one.
+class HeldNotifications {
+public:
+    explicit HeldNotifications(Table& table)
+        : m_table(table)
+    {
+        m_table.disableControls();
+    }
+    ~HeldNotifications()
+    {
+        try {
+            m_table.enableControls();
+        } catch (...) {
+            // A failure of a receiver must not hide the assembly's own outcome.
+        }
+    }
+    HeldNotifications(const HeldNotifications&) = delete;
+    HeldNotifications& operator=(const HeldNotifications&) = delete;
+
+private:
+    Table& m_table;
+};
+
 // Empties the current exam set for the new exam; it is kept in exclusive use from now on.
 void emptyCurrentSet(Table& ces)
 {
@@ -169,32 +191,42 @@ AssemblyResult assemble(Table& source, Table& ces, std::optional<int> K, SourceK
     std::vector<qint64> needed(currentFor);
     std::sort(needed.begin(), needed.end());
     needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
-    QHash<qint64, SourceRecord> records;
-    records.reserve(qsizetype(needed.size()));
+    std::vector<SourceRecord> records;
+    records.reserve(needed.size());
+    // Nothing is shown of either table while the exam set is made, and thousands of change
+    // notifications would only slow the copy down.
+    HeldNotifications holdSource(source);
     for (qint64 qid : needed) {
         source.findKey(qid);
-        records.insert(qid, readRecord(source, qid));
+        records.push_back(readRecord(source, qid));
     }
+    auto recordFor = [&](int j) -> const SourceRecord& {
+        const auto it = std::lower_bound(needed.begin(), needed.end(), currentFor[size_t(j)]);
+        return records[size_t(it - needed.begin())];
+    };
 
-    emptyCurrentSet(ces);
-    progress.setMaximum(count);
-    ces.beginTransaction();
-    try {
-        for (int j = 0; j < count; ++j) {
-            source.findKey(B[j]); // leaves the source where the copy came from
-            progress.setPosition(j);
-            ces.append();
-            writeRecord(ces, records[currentFor[size_t(j)]], kind);
-            ces.post();
-        }
-        ces.commit();
-    } catch (...) {
-        // The set stays empty. A failed commit may already have ended the transaction.
+    {
+        HeldNotifications holdExamSet(ces);
+        emptyCurrentSet(ces);
+        progress.setMaximum(count);
+        ces.beginTransaction();
         try {
-            ces.rollback();
-        } catch (const AppError&) {
+            for (int j = 0; j < count; ++j) {
+                source.findKey(B[j]); // leaves the source where the copy came from
+                progress.setPosition(j);
+                ces.append();
+                writeRecord(ces, recordFor(j), kind);
+                ces.post();
+            }
+            ces.commit();
+        } catch (...) {
+            // The set stays empty. A failed commit may already have ended the transaction.
+            try {
+                ces.rollback();
+            } catch (const AppError&) {
+            }
+            throw;
         }
-        throw;
     }
 
     ces.first();
