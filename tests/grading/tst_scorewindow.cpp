@@ -1,6 +1,7 @@
 // The score window: what grading writes into it, and the ways out of it through its real buttons
 // (View Answers, Exit Exam, Enter), the reopening through "Score Report", and Print Report
 // through the real print dialog.
+#include "ScoreExam.h"
 #include "TestSupport.h"
 #include "app/Forms.h"
 #include "app/KorvaneApplication.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-using Counts = QList<int>; // one number per section 1..6
+using ScoreExam::Counts;
 
 // What the score window showed while it was up.
 struct Shown {
@@ -210,7 +211,7 @@ private Q_SLOTS:
         QFETCH(QStringList, labels);
         QFETCH(Counts, percents);
         TTestForm* t = forms().TestForm;
-        startExam(items, correct);
+        ScoreExam::start(items, correct);
         // A timed exam: grading must stop the clock and hide its label.
         t->TimeLabel->show();
         t->Timer1->setEnabled(true);
@@ -268,7 +269,7 @@ private Q_SLOTS:
     void viewAnswers()
     {
         TTestForm* t = forms().TestForm;
-        startExam({ 1, 1, 1, 0, 0, 0 }, { 1, 0, 1, 0, 0, 0 });
+        ScoreExam::start({ 1, 1, 1, 0, 0, 0 }, { 1, 0, 1, 0, 0, 0 });
         t->dtCurrentSet->setRecNo(3);
         QCOMPARE(t->Label1->text(), QStringLiteral("Item 3 of 3"));
         t->LearnButton->setEnabled(true);
@@ -285,7 +286,7 @@ private Q_SLOTS:
     void scoreReportReopens()
     {
         TTestForm* t = forms().TestForm;
-        startExam({ 2, 2, 0, 0, 0, 1 }, { 1, 2, 0, 0, 0, 0 });
+        ScoreExam::start({ 2, 2, 0, 0, 0, 1 }, { 1, 2, 0, 0, 0, 0 });
         const Shown first = grade([](TScoreForm* s) { s->BitBtn1->click(); });
         QCOMPARE(t->SessionMode, qint32(AnswersShown));
         QCOMPARE(t->GradeButton->text(), QStringLiteral("Score Report"));
@@ -324,7 +325,7 @@ private Q_SLOTS:
     {
         QFETCH(int, answer);
         TTestForm* t = forms().TestForm;
-        startExam({ 1, 1, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0, 0 });
+        ScoreExam::start({ 1, 1, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0, 0 });
         ScriptedMessageBoxes boxes;
         boxes.answer(answer);
         bool stillOpen = false;
@@ -361,7 +362,7 @@ private Q_SLOTS:
     // Enter acts as View Answers; Escape and a close request do nothing.
     void keyboard()
     {
-        startExam({ 1, 0, 0, 0, 0, 1 }, { 0, 0, 0, 0, 0, 1 });
+        ScoreExam::start({ 1, 0, 0, 0, 0, 1 }, { 0, 0, 0, 0, 0, 1 });
         forms().TestForm->dtCurrentSet->setRecNo(2);
         bool afterEscape = false, afterClose = false, focusOnViewAnswers = false;
         grade([&](TScoreForm* s) {
@@ -383,7 +384,7 @@ private Q_SLOTS:
     // that cannot be written is reported and the window stays as it was.
     void printReport()
     {
-        startExam({ 2, 2, 2, 2, 2, 2 }, { 2, 1, 2, 2, 1, 2 });
+        ScoreExam::start({ 2, 2, 2, 2, 2, 2 }, { 2, 1, 2, 2, 1, 2 });
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString pdf = dir.filePath(QStringLiteral("score.pdf"));
@@ -451,7 +452,7 @@ private Q_SLOTS:
     // A picture of the window for anyone who wants to see it: a 60-item exam with 51 correct.
     void tour()
     {
-        startExam({ 10, 12, 8, 10, 10, 10 }, { 9, 10, 8, 7, 9, 8 });
+        ScoreExam::start({ 10, 12, 8, 10, 10, 10 }, { 9, 10, 8, 7, 9, 8 });
         QString shotPath;
         grade([&](TScoreForm* s) {
             QVERIFY(QTest::qWaitForWindowExposed(s));
@@ -467,48 +468,6 @@ private Q_SLOTS:
     }
 
 private:
-    // Writes a current exam set with the given number of items per section (the first `correct`
-    // of each section answered correctly) and starts it in mode 1 on item 1.
-    void startExam(const Counts& items, const Counts& correct)
-    {
-        TTestForm* t = forms().TestForm;
-        if (t->SessionMode != NoExam)
-            t->CloseCurrentExam();
-        Table* ces = t->dtCurrentSet;
-        ces->setExclusive(true);
-        ces->open();
-        ces->emptyTable();
-        QList<bool> right;
-        int n = 0;
-        for (int section = 1; section <= 6; ++section) {
-            for (int k = 0; k < items[section - 1]; ++k) {
-                ++n;
-                ces->append();
-                ces->setValue(QStringLiteral("Q_TEXT"), QStringLiteral("Question %1").arg(n));
-                ces->setValue(QStringLiteral("Q_SECT"), section);
-                ces->setValue(QStringLiteral("Q_TYPE"), false);
-                ces->setValue(QStringLiteral("Q1"), QStringLiteral("right"));
-                ces->setValue(QStringLiteral("Q2"), QStringLiteral("wrong"));
-                ces->setValue(QStringLiteral("A1"), true);
-                ces->setValue(QStringLiteral("Q_EXPL"), QStringLiteral("Explanation %1").arg(n));
-                ces->setValue(QStringLiteral("Q_OR_NUMBER"), 100 + n);
-                ces->post();
-                right << (k < correct[section - 1]);
-            }
-        }
-        t->ExamineeName = QStringLiteral("Ann Example");
-        t->ExamTitle = QStringLiteral("Practice Exam C");
-        t->ItemCount = n;
-        t->FirstItemNo = 1;
-        t->InitItemStates();
-        for (int i = 0; i < n; ++i)
-            itemStates()[i].Correct = right[i] ? 1 : 0;
-        t->SessionMode = ExamRunning;
-        t->ExamControls();
-        t->GradeButton->setText(QStringLiteral("Grade Now"));
-        ces->first();
-    }
-
     // Grades (or, with `open`, opens the score window some other way) and, once the window is up,
     // notes what it shows and hands it to `leave`, which must close it through its buttons. A
     // window left open is closed after a while so that a failing test cannot hang.
