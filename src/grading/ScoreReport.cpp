@@ -4,11 +4,14 @@
 #include "toolkit/Fonts.h"
 #include "toolkit/MessageBoxes.h"
 
+#include <QDir>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -190,6 +193,14 @@ int ScoreReport::render(QPagedPaintDevice* device)
     return m_report.print(device);
 }
 
+QString ScoreReport::defaultPdfPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(QStringLiteral("Score Report.pdf"));
+}
+
 QPrinter& ScoreReport::printer()
 {
     if (!m_printer)
@@ -203,6 +214,10 @@ bool ScoreReport::print(QWidget* parent)
     // Letter and the document name before the dialog, so that it offers the right paper and a
     // file name for printing to a file.
     m_report.applyPageLayout(&target);
+    // Without any printer the dialog can only print to a file: offer one with the report's name
+    // rather than a bare folder.
+    if (target.outputFileName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty())
+        target.setOutputFileName(defaultPdfPath());
     QPrintDialog dialog(&target, parent);
     dialog.setMinMax(1, 1);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);

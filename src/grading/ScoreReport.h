@@ -72,6 +72,8 @@ public:
     QPrinter& printer();
 
     static QString makerNotice();
+    // The file offered when no printer exists: "Score Report.pdf" in the user's documents.
+    static QString defaultPdfPath();
 
 private:
     void build();

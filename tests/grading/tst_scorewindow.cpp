@@ -21,8 +21,10 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,6 +38,7 @@ using ScoreExam::Counts;
 struct Shown {
     bool visible = false;
     bool modal = false;
+    QPoint offCentre; // window centre minus screen centre
     qint32 mode = -1;
     BarChartModel total;
     BarChartModel sections;
@@ -221,6 +224,8 @@ private Q_SLOTS:
 
         QVERIFY(shown.visible);
         QVERIFY(shown.modal);
+        QVERIFY2(shown.offCentre.manhattanLength() <= 2,
+            qPrintable(QStringLiteral("%1,%2").arg(shown.offCentre.x()).arg(shown.offCentre.y())));
         QCOMPARE(shown.mode, qint32(ExamRunning)); // grading leaves the mode alone
         QVERIFY(!shown.itemAreaVisible);
         QVERIFY(!shown.timeLabelVisible);
@@ -431,6 +436,32 @@ private Q_SLOTS:
         QCOMPARE(forms().TestForm->SessionMode, qint32(AnswersShown));
     }
 
+    // Without any printer the dialog offers printing to "Score Report.pdf" rather than to a bare
+    // folder.
+    void noPrinterOffersAFile()
+    {
+        if (!QPrinterInfo::availablePrinterNames().isEmpty())
+            QSKIP("this machine has printers");
+        ScoreExam::start({ 1, 0, 0, 0, 0, 0 }, { 1, 0, 0, 0, 0, 0 });
+        forms().ScoreForm->ppReport1->printer().setOutputFileName(QString());
+        QString offered;
+        bool stays = false;
+        grade([&](TScoreForm* s) {
+            QTimer::singleShot(0, this, [&offered] {
+                if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                    offered = dialog->printer()->outputFileName();
+                    dialog->reject();
+                }
+            });
+            QTest::mouseClick(s->BitBtn2, Qt::LeftButton);
+            stays = s->isVisible();
+            s->BitBtn1->click();
+        });
+        QVERIFY(stays);
+        QCOMPARE(offered, ScoreReport::defaultPdfPath());
+        QVERIFY(offered.endsWith(QStringLiteral("/Score Report.pdf")));
+    }
+
     // Letter paper in the printed file, checked apart from the dialog run above.
     void printedFileIsLetter()
     {
@@ -480,6 +511,8 @@ private:
         QTimer::singleShot(0, s, [&, s, t] {
             shown.visible = s->isVisible();
             shown.modal = s->isModal();
+            shown.offCentre
+                = s->frameGeometry().center() - s->screen()->availableGeometry().center();
             shown.mode = t->SessionMode;
             shown.total = s->TotalChart->model();
             shown.sections = s->Chart1->model();
