@@ -286,6 +286,29 @@ private Q_SLOTS:
         checkAnswersShownOnItem1();
     }
 
+    // The button's result is set before its handler runs: when a step of View Answers fails (here
+    // the exam set can no longer be read), the error is shown and the window still closes.
+    void viewAnswersClosesEvenWhenAStepFails()
+    {
+        TTestForm* t = forms().TestForm;
+        ScoreExam::start({ 1, 1, 0, 0, 0, 0 }, { 1, 1, 0, 0, 0, 0 });
+        ScriptedMessageBoxes boxes;
+        bool closed = false;
+        grade([&](TScoreForm* s) {
+            t->dtCurrentSet->close();
+            QTest::mouseClick(s->BitBtn1, Qt::LeftButton);
+            closed = !s->isVisible();
+            if (!closed)
+                s->done(-1);
+        });
+        QVERIFY(closed);
+        QCOMPARE(forms().ScoreForm->result(), int(TScoreForm::ViewAnswersResult));
+        QCOMPARE(t->SessionMode, qint32(AnswersShown));
+        QCOMPARE(boxes.asked().size(), size_t(1));
+        QVERIFY(boxes.asked()[0].isError);
+        t->CloseCurrentExam();
+    }
+
     // "Score Report" shows the stored result again without recomputing it; View Answers from there
     // goes back to item 1.
     void scoreReportReopens()
