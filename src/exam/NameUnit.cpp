@@ -7,6 +7,7 @@
 #include "toolkit/SpinEdit.h"
 
 #include <QDate>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +64,13 @@ TNameForm::TNameForm(QWidget* parent)
     BitBtn2->setGeometry(220, 171, 75, 29);
     BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
 
+    const std::pair<QWidget*, const char*> named[] = { { Label1, "Label1" }, { Label3, "Label3" },
+        { NameEdit, "NameEdit" }, { Label2, "Label2" }, { SpinEdit1, "SpinEdit1" },
+        { Label4, "Label4" }, { SpinEdit2, "SpinEdit2" }, { BitBtn1, "BitBtn1" },
+        { BitBtn2, "BitBtn2" } };
+    for (const auto& [widget, name] : named)
+        widget->setObjectName(QString::fromLatin1(name));
+
     // The result is set before the handler runs, so a failing handler still ends with OK.
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         setResult(QDialog::Accepted);
@@ -76,10 +84,20 @@ TNameForm::TNameForm(QWidget* parent)
 
 void TNameForm::showEvent(QShowEvent* event)
 {
+    // Enter means OK again at every showing, even if Cancel kept the default role when it had
+    // the focus as the dialog was last closed.
+    BitBtn1->setDefault(true);
     QDialog::showEvent(event);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     FormActivate();
+}
+
+void TNameForm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
 }
 
 void TNameForm::FormActivate()

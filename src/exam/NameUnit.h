@@ -31,4 +31,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The date line is renewed whenever the dialog becomes the active window.
+    void changeEvent(QEvent* event) override;
 };

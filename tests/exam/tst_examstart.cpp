@@ -53,7 +53,7 @@ struct Seen {
 // keyboard and closes it. Lives for one start; a start dialog that never comes is not touched.
 class StartDialogDriver : public QObject {
 public:
-    enum Close { Ok, CancelButton, Escape, CloseBox };
+    enum Close { Ok, EnterKey, CancelButton, Escape, CloseBox };
     std::function<void(TNameForm*)> fill;
     Close how = Ok;
     Seen seen;
@@ -82,6 +82,8 @@ private:
         seen.countMax = d->SpinEdit2->maximum();
         seen.countEnabled = d->SpinEdit2->isEnabled();
         seen.countBackground = d->SpinEdit2->palette().color(QPalette::Base);
+        d->activateWindow(); // as the desktop does with a new modal dialog
+        (void)QTest::qWaitForWindowActive(d);
         if (fill)
             fill(d);
         // Runs while the progress window shows its first picture.
@@ -91,6 +93,9 @@ private:
         switch (how) {
         case Ok:
             QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+            break;
+        case EnterKey: // in the time field, which takes what was typed and passes the key on
+            QTest::keyClick(d->SpinEdit1, Qt::Key_Return);
             break;
         case CancelButton:
             QTest::mouseClick(d->BitBtn2, Qt::LeftButton);
@@ -106,8 +111,10 @@ private:
     QTimer m_timer;
 };
 
+// Clicks into a field (on its text, away from any arrows) and types over what it holds.
 void typeInto(QWidget* field, const QString& text)
 {
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(10, field->height() / 2));
     if (auto* edit = qobject_cast<QLineEdit*>(field))
         edit->selectAll();
     else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
@@ -478,21 +485,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("minutes");
-        QTest::newRow("0") << "0" << 1;
-        QTest::newRow("900") << "900" << 600;
-        QTest::newRow("letters") << "abc" << 1;
-        QTest::newRow("negative") << "-5" << 1;
-        QTest::newRow("empty") << "" << 1;
-        QTest::newRow("600") << "600" << 600;
-        QTest::newRow("1") << "1" << 1;
-        QTest::newRow("120") << "120" << 120;
+        QTest::addColumn<bool>("enterKey"); // OK by the Enter key instead of a click
+        QTest::newRow("0") << "0" << 1 << false;
+        QTest::newRow("900") << "900" << 600 << false;
+        QTest::newRow("letters") << "abc" << 1 << false;
+        QTest::newRow("negative") << "-5" << 1 << false;
+        QTest::newRow("empty") << "" << 1 << false;
+        QTest::newRow("600") << "600" << 600 << false;
+        QTest::newRow("1") << "1" << 1 << false;
+        QTest::newRow("120") << "120" << 120 << false;
+        QTest::newRow("900, Enter") << "900" << 600 << true;
+        QTest::newRow("letters, Enter") << "abc" << 1 << true;
+        QTest::newRow("77, Enter") << "77" << 77 << true;
     }
     void timeFieldClamping()
     {
         QFETCH(QString, typed);
         QFETCH(int, minutes);
+        QFETCH(bool, enterKey);
         ScriptedMessageBoxes boxes;
         StartDialogDriver driver;
+        if (enterKey)
+            driver.how = StartDialogDriver::EnterKey;
         driver.fill = typing(QStringLiteral("Cy"), typed);
         route(QStringLiteral("A"), false)();
         QVERIFY(driver.seen.shown);
