@@ -61,16 +61,19 @@ const std::vector<Record>& records()
                                     "during the working day. Which action keeps the folders "
                                     "available while the disk is replaced?")
                          .arg(i);
-            r.expl = QStringLiteral("Explanation %1: a parity volume keeps working with one disk "
-                                    "missing, more slowly, because every read of the missing disk is "
-                                    "worked out from the others. Replace the disk and let the volume "
-                                    "rebuild; do not restore from backup, which would lose the day's "
-                                    "changes.")
-                         .arg(i);
+            r.expl
+                = QStringLiteral("Explanation %1: a parity volume keeps working with one disk "
+                                 "missing, more slowly, because every read of the missing disk is "
+                                 "worked out from the others. Replace the disk and let the volume "
+                                 "rebuild; do not restore from backup, which would lose the day's "
+                                 "changes.")
+                      .arg(i);
             r.multiple = i % 4 == 0;
             for (int k = 0; k < 6; ++k) {
                 r.choices[size_t(k)] = k < 4
-                    ? QStringLiteral("Choice %1 of question %2: replace the disk at once").arg(k + 1).arg(i)
+                    ? QStringLiteral("Choice %1 of question %2: replace the disk at once")
+                          .arg(k + 1)
+                          .arg(i)
                     : QString();
                 r.keys[size_t(k)] = k == i % 4;
             }
@@ -105,10 +108,12 @@ struct Folder {
         bank.setTableName(bankPath);
         bank.open();
         bank.beginTransaction();
-        static const std::array<QString, 6> choiceNames = { QStringLiteral("Q1"), QStringLiteral("Q2"),
-            QStringLiteral("Q3"), QStringLiteral("Q4"), QStringLiteral("Q5"), QStringLiteral("Q6") };
-        static const std::array<QString, 6> keyNames = { QStringLiteral("A1"), QStringLiteral("A2"),
-            QStringLiteral("A3"), QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("A6") };
+        static const std::array<QString, 6> choiceNames
+            = { QStringLiteral("Q1"), QStringLiteral("Q2"), QStringLiteral("Q3"),
+                  QStringLiteral("Q4"), QStringLiteral("Q5"), QStringLiteral("Q6") };
+        static const std::array<QString, 6> keyNames
+            = { QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"),
+                  QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("A6") };
         for (const Record& r : records()) {
             bank.append();
             bank.setValue(QStringLiteral("Q_EXAM_N"), r.exam);
@@ -150,13 +155,13 @@ double cpuNow()
 }
 
 // Times one run of f as the iteration's time.
-template <typename F>
-void timed(benchmark::State& state, const std::string& name, F f)
+template <typename F> void timed(benchmark::State& state, const std::string& name, F f)
 {
     const double cpu0 = cpuNow();
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double seconds
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     g_cpuSeconds[name].push_back(cpuNow() - cpu0);
     state.SetIterationTime(seconds);
     g_seconds[name].push_back(seconds);
@@ -192,8 +197,9 @@ void runAssembly(benchmark::State& state, AssemblyProgress* progress, const std:
     int items = 0;
     auto assemble = [&] {
         items = AssembleShuffled(bank, ces,
-            { .random = random, .progress = progress, .utcTimeOfDay = [] { return SeedTime; } })
-                    .ItemCount;
+            { .random = random, .progress = progress, .utcTimeOfDay = [] {
+                 return SeedTime;
+             } }).ItemCount;
         ces.close();
     };
     assemble(); // untimed: from now on every run first empties a full exam set
@@ -216,7 +222,10 @@ void BM_AssembleExamWithProgressWindow(benchmark::State& state)
     runAssembly(state, window, "assembly with progress window");
     state.counters["last position"] = window->position();
 }
-BENCHMARK(BM_AssembleExamWithProgressWindow)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+BENCHMARK(BM_AssembleExamWithProgressWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7)
+    ->UseManualTime();
 
 // The same records, as UTF-8, in a random order of their own.
 struct RawRecord {
@@ -272,7 +281,8 @@ bool appendRaw(const QString& path)
     bool ok = check(db,
         sqlite3_exec(db,
             "PRAGMA cipher_page_size = 4096; PRAGMA kdf_iter = 64000; PRAGMA cipher_use_hmac = ON;"
-            "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+            "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; PRAGMA synchronous = "
+            "NORMAL;"
             "DELETE FROM questions;",
             nullptr, nullptr, nullptr));
     ok = ok && check(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
@@ -280,8 +290,10 @@ bool appendRaw(const QString& path)
     ok = ok
         && check(db,
             sqlite3_prepare_v2(db,
-                "INSERT INTO questions (Q_EXAM_N, Q_SECT, Q_TEXT, Q_EXPL, Q_TYPE, Q1, Q2, Q3, Q4, Q5, "
-                "Q6, A1, A2, A3, A4, A5, A6, Q_SIM, PICT1, PICT2, Q_OR_NUMBER, U_MEMO) VALUES (?, ?, ?, ?, "
+                "INSERT INTO questions (Q_EXAM_N, Q_SECT, Q_TEXT, Q_EXPL, Q_TYPE, Q1, Q2, Q3, Q4, "
+                "Q5, "
+                "Q6, A1, A2, A3, A4, A5, A6, Q_SIM, PICT1, PICT2, Q_OR_NUMBER, U_MEMO) VALUES (?, "
+                "?, ?, ?, "
                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 -1, &st, nullptr));
     for (const RawRecord& r : rawRecords()) {

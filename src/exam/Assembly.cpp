@@ -152,8 +152,8 @@ void emptyCurrentSet(Table& ces)
 }
 
 // Without K every gathered record is taken.
-AssemblyResult assemble(Table& source, Table& ces, std::optional<int> K, SourceKind kind,
-    const AssemblyTools& tools)
+AssemblyResult assemble(
+    Table& source, Table& ces, std::optional<int> K, SourceKind kind, const AssemblyTools& tools)
 {
     ProgressScope progress(tools.progress);
 

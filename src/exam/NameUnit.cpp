@@ -17,8 +17,9 @@
 #include <QStyle>
 
 TNameForm::TNameForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                  | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+            | Qt::WindowCloseButtonHint)
 {
     Forms::recordCreation("TNameForm");
     setObjectName(QStringLiteral("NameForm"));
@@ -64,10 +65,10 @@ TNameForm::TNameForm(QWidget* parent)
     BitBtn2->setGeometry(220, 171, 75, 29);
     BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
 
-    const std::pair<QWidget*, const char*> named[] = { { Label1, "Label1" }, { Label3, "Label3" },
-        { NameEdit, "NameEdit" }, { Label2, "Label2" }, { SpinEdit1, "SpinEdit1" },
-        { Label4, "Label4" }, { SpinEdit2, "SpinEdit2" }, { BitBtn1, "BitBtn1" },
-        { BitBtn2, "BitBtn2" } };
+    const std::pair<QWidget*, const char*> named[]
+        = { { Label1, "Label1" }, { Label3, "Label3" }, { NameEdit, "NameEdit" },
+              { Label2, "Label2" }, { SpinEdit1, "SpinEdit1" }, { Label4, "Label4" },
+              { SpinEdit2, "SpinEdit2" }, { BitBtn1, "BitBtn1" }, { BitBtn2, "BitBtn2" } };
     for (const auto& [widget, name] : named)
         widget->setObjectName(QString::fromLatin1(name));
 
@@ -102,8 +103,8 @@ void TNameForm::changeEvent(QEvent* event)
 
 void TNameForm::FormActivate()
 {
-    Label1->setText(QStringLiteral("Date: ")
-                    + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    Label1->setText(
+        QStringLiteral("Date: ") + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
 }
 
 void TNameForm::BitBtn1Click()

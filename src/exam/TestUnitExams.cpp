@@ -40,8 +40,8 @@ constexpr PracticeExam PracticeExams[7] = {
 
 void tellNoQuestions()
 {
-    MessageBoxes::current().ask(QStringLiteral("This exam has no questions."),
-        MessageBoxes::Information, MessageBoxes::Ok);
+    MessageBoxes::current().ask(
+        QStringLiteral("This exam has no questions."), MessageBoxes::Information, MessageBoxes::Ok);
 }
 
 // Counts the questions the bank's filter selects; the bank is closed again afterwards.
@@ -54,8 +54,8 @@ int countFilteredQuestions(Table& bank)
     return count;
 }
 
-void startBankChoice(TTestForm& t, const QString& caption, const QString& title,
-    const QString& filter)
+void startBankChoice(
+    TTestForm& t, const QString& caption, const QString& title, const QString& filter)
 {
     t.PrepareStartDialog(false);
     forms().NameForm->setWindowTitle(caption);
@@ -80,8 +80,7 @@ bool runStartDialog()
 // Runs one of the assemblies with the progress window and takes the set's item count and first
 // item. A failure closes the tables it had opened, so the window is left as it was on the
 // welcome panel, and goes on to the application's error box.
-template <typename Assemble>
-void assembleExam(TTestForm& t, Table& source, Assemble assemble)
+template <typename Assemble> void assembleExam(TTestForm& t, Table& source, Assemble assemble)
 {
     AssemblyTools tools { .random = g_random, .progress = forms().ProgressForm };
     try {
@@ -112,9 +111,9 @@ void beginExam(TTestForm& t, bool userExam)
 void TTestForm::connectExamChoices()
 {
     using Handler = void (TTestForm::*)();
-    static constexpr Handler practice[7] = { &TTestForm::Action1Execute,
-        &TTestForm::Action2Execute, &TTestForm::Action3Execute, &TTestForm::Action4Execute,
-        &TTestForm::Action5Execute, &TTestForm::Action6Execute, &TTestForm::Action7Execute };
+    static constexpr Handler practice[7] = { &TTestForm::Action1Execute, &TTestForm::Action2Execute,
+        &TTestForm::Action3Execute, &TTestForm::Action4Execute, &TTestForm::Action5Execute,
+        &TTestForm::Action6Execute, &TTestForm::Action7Execute };
     for (int i = 0; i < 7; ++i)
         connect(Actions[size_t(i)], &QAction::triggered, this, practice[i]);
     connect(AllQAct, &QAction::triggered, this, &TTestForm::AllQActExecute);

@@ -47,7 +47,8 @@ QVariantList rowOf(const Table& t)
 // field by field from the table of copied fields (Q_ID is the exam set's own).
 QVariantList expectedCopy(const Table& source, Kind kind, qint64 examSetId)
 {
-    auto integer = [&](const char* f) { return QVariant(qlonglong(source.asInteger(QLatin1String(f)))); };
+    auto integer
+        = [&](const char* f) { return QVariant(qlonglong(source.asInteger(QLatin1String(f)))); };
     auto text = [&](const char* f) { return QVariant(source.asString(QLatin1String(f))); };
     auto boolean = [&](const char* f) { return QVariant(source.asBoolean(QLatin1String(f))); };
     const bool bank = kind == Kind::Bank;
@@ -58,8 +59,18 @@ QVariantList expectedCopy(const Table& source, Kind kind, qint64 examSetId)
         text("Q_TEXT"),
         text("Q_EXPL"),
         boolean("Q_TYPE"),
-        text("Q1"), text("Q2"), text("Q3"), text("Q4"), text("Q5"), text("Q6"),
-        boolean("A1"), boolean("A2"), boolean("A3"), boolean("A4"), boolean("A5"), boolean("A6"),
+        text("Q1"),
+        text("Q2"),
+        text("Q3"),
+        text("Q4"),
+        text("Q5"),
+        text("Q6"),
+        boolean("A1"),
+        boolean("A2"),
+        boolean("A3"),
+        boolean("A4"),
+        boolean("A5"),
+        boolean("A6"),
         bank ? text("Q_SIM") : QVariant(),
         bank ? text("PICT1") : QVariant(),
         bank ? text("PICT2") : QVariant(),
@@ -107,21 +118,19 @@ private:
     std::unique_ptr<TestSupport::ProgramFolder> m_folder;
     QString m_password;
 
-    void prepare(Table& t, const QString& name)
-    {
-        t.setTableName(name);
-    }
+    void prepare(Table& t, const QString& name) { t.setTableName(name); }
 
     // The exam set of one assembly with the given source and filter, compared record by record
     // with a plain run of the steps: the shuffle of the gathered numbers from the same seed,
     // then a key lookup on the source for each, copying the record it makes current.
-    void checkAgainstPlainSteps(Table& source, Table& ces, Kind kind, int K,
-        const AssemblyResult& result)
+    void checkAgainstPlainSteps(
+        Table& source, Table& ces, Kind kind, int K, const AssemblyResult& result)
     {
         QList<qint64> A;
         source.first();
         while (!source.eof()) {
-            A.append(kind == Kind::Bank ? source.recNo() : source.asInteger(QStringLiteral("Q_ID")));
+            A.append(
+                kind == Kind::Bank ? source.recNo() : source.asInteger(QStringLiteral("Q_ID")));
             source.next();
         }
         RandomSource random(seedFromTimeOfDay(SeedTime));
@@ -267,7 +276,8 @@ private Q_SLOTS:
         AssembleShuffled(bank, ces, { .random = random, .utcTimeOfDay = [] { return SeedTime; } });
         QCOMPARE(ces.recNo(), 1);
         ces.last();
-        QCOMPARE(bank.asInteger(QStringLiteral("Q_ID")), ces.asInteger(QStringLiteral("Q_OR_NUMBER")));
+        QCOMPARE(
+            bank.asInteger(QStringLiteral("Q_ID")), ces.asInteger(QStringLiteral("Q_OR_NUMBER")));
     }
 
     // The order is that of the time of day, to the millisecond.
@@ -371,8 +381,8 @@ private Q_SLOTS:
         prepare(ces, QStringLiteral("ces.DAT"));
         user.open();
         RandomSource random;
-        const AssemblyResult result = AssembleUserSet(user, ces,
-            { .random = random, .utcTimeOfDay = [] { return SeedTime; } });
+        const AssemblyResult result = AssembleUserSet(
+            user, ces, { .random = random, .utcTimeOfDay = [] { return SeedTime; } });
         QCOMPARE(result.ItemCount, 4);
         QList<qint64> copied = copiedIds(ces);
         std::sort(copied.begin(), copied.end());
@@ -423,8 +433,8 @@ private Q_SLOTS:
         RandomSource random;
         for (int ms = 0; ms < 20; ++ms) {
             const QTime t = SeedTime.addMSecs(ms * 37);
-            const AssemblyResult result
-                = AssembleShuffled(bank, ces, { .random = random, .utcTimeOfDay = [t] { return t; } });
+            const AssemblyResult result = AssembleShuffled(
+                bank, ces, { .random = random, .utcTimeOfDay = [t] { return t; } });
             QList<qint64> A;
             for (bank.first(); !bank.eof(); bank.next())
                 A.append(bank.recNo());
@@ -435,7 +445,8 @@ private Q_SLOTS:
             ces.first();
             for (qint64 key : B) {
                 bank.findKey(key);
-                QCOMPARE(rowOf(ces), expectedCopy(bank, Kind::Bank, ces.asInteger(QStringLiteral("Q_ID"))));
+                QCOMPARE(rowOf(ces),
+                    expectedCopy(bank, Kind::Bank, ces.asInteger(QStringLiteral("Q_ID"))));
                 ces.next();
             }
         }
@@ -460,7 +471,9 @@ private Q_SLOTS:
             if (j == 40)
                 throw AppError(QStringLiteral("stopped at 40"));
         };
-        QCOMPARE(errorOf([&] { AssembleShuffled(bank, ces, { .random = random, .progress = &progress }); }),
+        QCOMPARE(errorOf([&] {
+            AssembleShuffled(bank, ces, { .random = random, .progress = &progress });
+        }),
             QStringLiteral("stopped at 40"));
         QCOMPARE(progress.calls.last(), QStringLiteral("end"));
         QCOMPARE(ces.recordCount(), 0);
@@ -498,8 +511,8 @@ private Q_SLOTS:
             setrlimit(RLIMIT_FSIZE, &tight);
         };
         progress.atEnd = [&] { setrlimit(RLIMIT_FSIZE, &saved); };
-        const QString error
-            = errorOf([&] { AssembleShuffled(bank, ces, { .random = random, .progress = &progress }); });
+        const QString error = errorOf(
+            [&] { AssembleShuffled(bank, ces, { .random = random, .progress = &progress }); });
         setrlimit(RLIMIT_FSIZE, &saved);
         QVERIFY2(error.startsWith(QLatin1String("Table file ces.DAT in ")), qPrintable(error));
         ces.close();
@@ -526,8 +539,8 @@ private Q_SLOTS:
         bank.open();
         RandomSource random;
         RecordingProgress progress;
-        const QString error
-            = errorOf([&] { AssembleShuffled(bank, ces, { .random = random, .progress = &progress }); });
+        const QString error = errorOf(
+            [&] { AssembleShuffled(bank, ces, { .random = random, .progress = &progress }); });
         QVERIFY2(error.contains(QLatin1String("is locked by another program")), qPrintable(error));
         QVERIFY(progress.positions.isEmpty());
         QCOMPARE(progress.calls.last(), QStringLiteral("end"));

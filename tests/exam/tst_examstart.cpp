@@ -1,6 +1,7 @@
 // Starting an exam from the test window: the ten choices, the start dialog driven through its
 // own fields and buttons, the progress window, and what the window holds afterwards, also when
 // the dialog is cancelled, the user set is empty, an exam has no questions or a table fails.
+#include "TestSupport.h"
 #include "app/Forms.h"
 #include "app/KorvaneApplication.h"
 #include "exam/NameUnit.h"
@@ -13,7 +14,6 @@
 #include "toolkit/Panel.h"
 #include "toolkit/ShadeButton.h"
 #include "toolkit/SpinEdit.h"
-#include "TestSupport.h"
 
 #include <QAction>
 #include <QDate>
@@ -87,9 +87,8 @@ private:
         if (fill)
             fill(d);
         // Runs while the progress window shows its first picture.
-        QTimer::singleShot(0, this, [this] {
-            progressShownDuringAssembly = forms().ProgressForm->isVisible();
-        });
+        QTimer::singleShot(
+            0, this, [this] { progressShownDuringAssembly = forms().ProgressForm->isVisible(); });
         switch (how) {
         case Ok:
             QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
@@ -125,8 +124,8 @@ void typeInto(QWidget* field, const QString& text)
         QTest::keyClicks(field, text);
 }
 
-std::function<void(TNameForm*)> typing(const QString& name, const QString& time,
-    const QString& count = QString())
+std::function<void(TNameForm*)> typing(
+    const QString& name, const QString& time, const QString& count = QString())
 {
     return [=](TNameForm* d) {
         typeInto(d->NameEdit, name);
@@ -139,8 +138,7 @@ std::function<void(TNameForm*)> typing(const QString& name, const QString& time,
 bool welcomeLook(TTestForm* t)
 {
     return t->Panel4->isVisible() && !t->ScrollBox1->isVisible() && !t->Panel2->isVisible()
-        && t->fcLabel1->isVisible() && t->N21->menuAction()->isEnabled()
-        && !t->Print1->isEnabled();
+        && t->fcLabel1->isVisible() && t->N21->menuAction()->isEnabled() && !t->Print1->isEnabled();
 }
 
 bool examLook(TTestForm* t)
@@ -421,7 +419,8 @@ private Q_SLOTS:
         QCOMPARE(driver.seen.count, OfferedCount);
         QCOMPARE(driver.seen.countMax, OfferedCount);
         QCOMPARE(driver.seen.date,
-            QStringLiteral("Date: ") + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+            QStringLiteral("Date: ")
+                + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
         QVERIFY(driver.progressShownDuringAssembly);
         QVERIFY(boxes.asked().empty());
 
@@ -567,7 +566,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("choice");
         QTest::addColumn<int>("how");
-        const std::pair<const char*, int> closes[] = { { "cancel", StartDialogDriver::CancelButton },
+        const std::pair<const char*, int> closes[] = { { "cancel",
+                                                           StartDialogDriver::CancelButton },
             { "escape", StartDialogDriver::Escape }, { "close box", StartDialogDriver::CloseBox } };
         for (const char* choice : { "D", "all", "random", "user" })
             for (const auto& [name, how] : closes)
@@ -632,8 +632,10 @@ private Q_SLOTS:
         Table* ces = t()->dtCurrentSet;
         for (ces->first(); !ces->eof(); ces->next()) {
             const qint64 id = ces->asInteger(QStringLiteral("Q_OR_NUMBER"));
-            QCOMPARE(ces->asString(QStringLiteral("Q_TEXT")), QStringLiteral("My question %1").arg(id));
-            QCOMPARE(ces->asString(QStringLiteral("Q_EXPL")), QStringLiteral("My explanation %1").arg(id));
+            QCOMPARE(
+                ces->asString(QStringLiteral("Q_TEXT")), QStringLiteral("My question %1").arg(id));
+            QCOMPARE(ces->asString(QStringLiteral("Q_EXPL")),
+                QStringLiteral("My explanation %1").arg(id));
             QCOMPARE(ces->asInteger(QStringLiteral("Q_SECT")), 1 + id % 6);
             QCOMPARE(ces->asBoolean(QStringLiteral("Q_TYPE")), id % 2 == 0);
             QCOMPARE(ces->asString(QStringLiteral("Q1")), QStringLiteral("yes"));
@@ -729,9 +731,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("message");
-        QTest::newRow("garbage exam set file") << "garbage" << "E" << "cannot be opened";
-        QTest::newRow("exam set locked") << "locked" << "random" << "is locked by another program";
-        QTest::newRow("garbage, user exam") << "garbage" << "user" << "cannot be opened";
+        QTest::newRow("garbage exam set file") << "garbage"
+                                               << "E"
+                                               << "cannot be opened";
+        QTest::newRow("exam set locked") << "locked"
+                                         << "random"
+                                         << "is locked by another program";
+        QTest::newRow("garbage, user exam") << "garbage"
+                                            << "user"
+                                            << "cannot be opened";
     }
     void tableErrorDuringAssembly()
     {
