@@ -546,6 +546,9 @@ void TTestForm::LayoutWelcomeButtons()
 
 void TTestForm::FormResize()
 {
+    // The header, the buttons and the answer key stay as they are: what Learn Now revealed stays.
+    if (dtCurrentSet->isOpen())
+        ShowItem();
     if (Panel4->isVisibleTo(this))
         LayoutWelcomeButtons();
 }

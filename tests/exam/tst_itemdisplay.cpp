@@ -295,8 +295,7 @@ private Q_SLOTS:
         QVERIFY(!t->ExpText->isHidden());
         t->resize(800, 600);
         QTRY_COMPARE(t->width(), 800);
-        t->ShowItem(); // what the window's resize runs
-        settle();
+        settle(); // the window's resize lays the item out again by itself
         const int area = t->ScrollBox1->width();
         QVERIFY(area < 800);
         QVERIFY(label(t, 0)->width() <= area - 110);
