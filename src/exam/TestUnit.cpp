@@ -51,6 +51,14 @@ QFont verdana(bool bold)
     return Fonts::pixelFont(QStringLiteral("Verdana"), 13, bold);
 }
 
+void setBackgroundColor(QWidget* w, const QColor& c)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, c);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
 void setTextColor(QWidget* w, const QColor& c)
 {
     QPalette pal = w->palette();
@@ -209,6 +217,9 @@ void TTestForm::buildHeader()
     CorrectLabel->setShadowOffset(1);
     CorrectLabel->setShadowColor(Qt::white);
     CorrectLabel->setTextColor(clBlue);
+    // The verdict sits in the mark box's slot on a light field of its own, readable on the header.
+    CorrectLabel->setIndent(3);
+    setBackgroundColor(CorrectLabel, Qt::white);
     Panel1->place(CorrectLabel, QRect(4, 24, 161, 17));
 
     ReviewLabel = new QLabel(QStringLiteral("Review items"));
@@ -216,6 +227,7 @@ void TTestForm::buildHeader()
     ReviewLabel->setFont(verdana(true));
     ReviewLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
     setTextColor(ReviewLabel, clNavy);
+    setBackgroundColor(ReviewLabel, Qt::white);
     Panel1->place(ReviewLabel, QRect(623, 24, 97, 16), Panel::Right | Panel::Bottom);
 }
 

@@ -37,7 +37,8 @@ void OutlinedLabel::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QFontMetrics fm(font());
-    const QRect area = contentsRect();
+    const int pad = std::max(0, indent());
+    const QRect area = contentsRect().adjusted(pad, 0, -pad, 0);
     const QStringList lines = wrappedLines(fm, area.width() - 4);
     const int lineHeight = fm.height();
     const int total = lineHeight * int(lines.size());
