@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,7 +64,9 @@ const std::vector<Record>& records()
     return all;
 }
 
-std::map<std::string, double> g_seconds; // mean seconds per iteration of each benchmark
+// Fastest iteration of each benchmark, in seconds: the machine may be busy with other work, and
+// the best run of each side is the fairest comparison of the two.
+std::map<std::string, double> g_seconds;
 
 struct Files {
     QTemporaryDir dir;
@@ -169,42 +172,130 @@ const QString& walkFile()
     return path;
 }
 
-void record(benchmark::State& state, const std::string& name, double seconds)
+void record(benchmark::State& state, const std::string& name, double best)
 {
-    g_seconds[name] = seconds / double(state.iterations());
+    g_seconds[name] = best;
     state.counters["records"] = RecordCount;
 }
 
-void BM_AppendTable(benchmark::State& state)
+double lap(std::chrono::steady_clock::time_point t0, double& best)
 {
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = files().fresh();
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        appendThroughTable(path);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    record(state, "append table", total);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (best == 0 || s < best)
+        best = s;
+    return s;
 }
 
-void BM_AppendRaw(benchmark::State& state)
+qint64 walkTable(Table& t)
 {
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = files().fresh();
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        appendRaw(path);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    qint64 sum = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        sum += t.asInteger(QStringLiteral("Q_ID"));
+        sum += t.asInteger(QStringLiteral("Q_SECT"));
+        sum += t.asString(QStringLiteral("Q_TEXT")).size();
+        sum += t.asBoolean(QStringLiteral("Q_TYPE"));
+        sum += t.asBoolean(QStringLiteral("A1"));
     }
-    record(state, "append raw", total);
+    return sum;
+}
+
+qint64 walkRaw(sqlite3* db)
+{
+    qint64 sum = 0;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Q_ID, Q_SECT, Q_TEXT, Q_TYPE, A1 FROM questions ORDER BY Q_ID",
+        -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        sum += sqlite3_column_int64(st, 0);
+        sum += sqlite3_column_int64(st, 1);
+        sum += QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), sqlite3_column_bytes(st, 2))
+                   .size();
+        sum += sqlite3_column_int(st, 3) != 0;
+        sum += sqlite3_column_int(st, 4) != 0;
+    }
+    sqlite3_finalize(st);
+    return sum;
+}
+
+double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+std::map<std::string, double> g_cpuSeconds; // fastest run's processor time, for comparison
+
+// Runs both sides in every iteration, in turns, so that other work on the machine falls on
+// both alike; keeps the fastest run of each (wall clock, and processor time of this thread).
+template <typename Table_, typename Raw_>
+void paired(benchmark::State& state, const std::string& name, Table_ tableSide, Raw_ rawSide)
+{
+    double bestTable = 0;
+    double bestRaw = 0;
+    double cpuTable = 0;
+    double cpuRaw = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            const bool table = (side + turn) % 2 == 0;
+            const double c0 = threadCpuSeconds();
+            const auto t0 = std::chrono::steady_clock::now();
+            if (table)
+                tableSide(state);
+            else
+                rawSide(state);
+            lap(t0, table ? bestTable : bestRaw);
+            const double cpu = threadCpuSeconds() - c0;
+            double& bestCpu = table ? cpuTable : cpuRaw;
+            if (bestCpu == 0 || cpu < bestCpu)
+                bestCpu = cpu;
+        }
+        ++turn;
+    }
+    record(state, name + " table", bestTable);
+    record(state, name + " raw", bestRaw);
+    g_cpuSeconds[name + " table"] = cpuTable;
+    g_cpuSeconds[name + " raw"] = cpuRaw;
+    state.counters["table_ms"] = bestTable * 1e3;
+    state.counters["raw_ms"] = bestRaw * 1e3;
+    state.counters["ratio"] = bestTable / bestRaw;
+    state.counters["cpu_ratio"] = cpuTable / cpuRaw;
+}
+
+void BM_Append(benchmark::State& state)
+{
+    // Fresh files are made before each side runs, outside its timing.
+    QString tablePath;
+    QString rawPath;
+    auto prepare = [&] {
+        tablePath = files().fresh();
+        rawPath = files().fresh();
+    };
+    prepare();
+    int sidesDone = 0;
+    auto next = [&](benchmark::State& st) {
+        if (++sidesDone % 2 == 0) {
+            st.PauseTiming();
+            prepare();
+            st.ResumeTiming();
+        }
+    };
+    paired(
+        state, "append",
+        [&](benchmark::State& st) {
+            appendThroughTable(tablePath);
+            next(st);
+        },
+        [&](benchmark::State& st) {
+            appendRaw(rawPath);
+            next(st);
+        });
 }
 
 // The walk on an open table / connection: first() to eof() with next(), five fields a record.
-void BM_WalkTable(benchmark::State& state)
+void BM_Walk(benchmark::State& state)
 {
     TableSession session;
     session.addPassword(Password);
@@ -212,121 +303,53 @@ void BM_WalkTable(benchmark::State& state)
     t.setSession(&session);
     t.setTableName(walkFile());
     t.open();
-    double total = 0;
-    qint64 sum = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (t.first(); !t.eof(); t.next()) {
-            sum += t.asInteger(QStringLiteral("Q_ID"));
-            sum += t.asInteger(QStringLiteral("Q_SECT"));
-            sum += t.asString(QStringLiteral("Q_TEXT")).size();
-            sum += t.asBoolean(QStringLiteral("Q_TYPE"));
-            sum += t.asBoolean(QStringLiteral("A1"));
-        }
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    benchmark::DoNotOptimize(sum);
-    record(state, "walk table", total);
-}
-
-void BM_WalkRaw(benchmark::State& state)
-{
     sqlite3* db = openRaw(walkFile());
-    double total = 0;
     qint64 sum = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db,
-            "SELECT Q_ID, Q_SECT, Q_TEXT, Q_TYPE, A1 FROM questions ORDER BY Q_ID", -1, &st,
-            nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            sum += sqlite3_column_int64(st, 0);
-            sum += sqlite3_column_int64(st, 1);
-            sum += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
-                sqlite3_column_bytes(st, 2))
-                       .size();
-            sum += sqlite3_column_int(st, 3) != 0;
-            sum += sqlite3_column_int(st, 4) != 0;
-        }
-        sqlite3_finalize(st);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
+    paired(
+        state, "walk", [&](benchmark::State&) { sum += walkTable(t); },
+        [&](benchmark::State&) { sum += walkRaw(db); });
     sqlite3_close(db);
     benchmark::DoNotOptimize(sum);
-    record(state, "walk raw", total);
 }
 
-// The same walks including opening and closing (key derivation, reading the key list).
-void BM_OpenWalkTable(benchmark::State& state)
+// The same walk including opening and closing (key derivation, reading the key list).
+void BM_OpenWalk(benchmark::State& state)
 {
     TableSession session;
     session.addPassword(Password);
-    double total = 0;
     qint64 sum = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        Table t;
-        t.setSession(&session);
-        t.setTableName(walkFile());
-        t.open();
-        for (t.first(); !t.eof(); t.next()) {
-            sum += t.asInteger(QStringLiteral("Q_ID"));
-            sum += t.asInteger(QStringLiteral("Q_SECT"));
-            sum += t.asString(QStringLiteral("Q_TEXT")).size();
-            sum += t.asBoolean(QStringLiteral("Q_TYPE"));
-            sum += t.asBoolean(QStringLiteral("A1"));
-        }
-        t.close();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
+    paired(
+        state, "open+walk",
+        [&](benchmark::State&) {
+            Table t;
+            t.setSession(&session);
+            t.setTableName(walkFile());
+            t.open();
+            sum += walkTable(t);
+            t.close();
+        },
+        [&](benchmark::State&) {
+            sqlite3* db = openRaw(walkFile());
+            sum += walkRaw(db);
+            sqlite3_close(db);
+        });
     benchmark::DoNotOptimize(sum);
-    record(state, "open+walk table", total);
 }
 
-void BM_OpenWalkRaw(benchmark::State& state)
-{
-    double total = 0;
-    qint64 sum = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        sqlite3* db = openRaw(walkFile());
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db,
-            "SELECT Q_ID, Q_SECT, Q_TEXT, Q_TYPE, A1 FROM questions ORDER BY Q_ID", -1, &st,
-            nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            sum += sqlite3_column_int64(st, 0);
-            sum += sqlite3_column_int64(st, 1);
-            sum += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
-                sqlite3_column_bytes(st, 2))
-                       .size();
-            sum += sqlite3_column_int(st, 3) != 0;
-            sum += sqlite3_column_int(st, 4) != 0;
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    benchmark::DoNotOptimize(sum);
-    record(state, "open+walk raw", total);
-}
-
-BENCHMARK(BM_AppendRaw)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_AppendTable)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_WalkRaw)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_WalkTable)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_OpenWalkRaw)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenWalkTable)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_Walk)->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_OpenWalk)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 void printRatio(const char* what, const std::string& mine, const std::string& raw, double limit)
 {
     if (!g_seconds.count(mine) || !g_seconds.count(raw))
         return;
     const double ratio = g_seconds[mine] / g_seconds[raw];
-    std::printf("%s: table %.1f ms, raw %.1f ms, ratio %.2f (limit %.1f)%s\n", what,
-        g_seconds[mine] * 1e3, g_seconds[raw] * 1e3, ratio, limit,
-        ratio <= limit ? "" : "  OVER THE LIMIT");
+    const double cpuRatio = g_cpuSeconds[mine] / g_cpuSeconds[raw];
+    std::printf("%s: table %.1f ms, raw %.1f ms (best runs), ratio %.2f (limit %.1f)%s; "
+                "processor time ratio %.2f\n",
+        what, g_seconds[mine] * 1e3, g_seconds[raw] * 1e3, ratio, limit,
+        ratio <= limit ? "" : "  OVER THE LIMIT", cpuRatio);
 }
 
 } // namespace

@@ -80,9 +80,16 @@ struct Block {
     int start = -1; // index of the first visible record in the block
     int count = 0;
     quint64 lastUse = 0;
+    std::bitset<FieldCount> loaded; // the fields read into the cells so far
     std::vector<Cell> cells; // count × FieldCount
     std::vector<char> present; // false when the record vanished from the file
     std::string arena;
+};
+
+// A prepared block query reading Q_ID and some fields, in this order.
+struct ColumnQuery {
+    sqlite3_stmt* st = nullptr;
+    std::vector<int> fields;
 };
 
 // Finalizes a statement when it goes out of scope.
@@ -255,7 +262,8 @@ struct Table::Private {
 
     sqlite3* db = nullptr;
     QString path;
-    sqlite3_stmt* blockStmt = nullptr;
+    // Block queries by the set of fields they read (as a bit mask).
+    mutable std::vector<std::pair<unsigned long, ColumnQuery>> columnQueries;
     sqlite3_stmt* insertStmt = nullptr;
     bool inTransaction = false;
 
@@ -269,6 +277,9 @@ struct Table::Private {
     mutable std::vector<Block> blocks; // at most MaxBlocks
     mutable quint64 useCounter = 0;
     mutable int lastBlock = -1; // the block of the last read, tried first
+    // Fields read lately: a new block reads these at once, any other field only when asked for,
+    // so a walk costs about what a query of just the fields used would.
+    mutable std::bitset<FieldCount> hotFields;
 
     // The record being edited or inserted, and the fields written since.
     std::array<QVariant, FieldCount> buf;
@@ -330,7 +341,9 @@ struct Table::Private {
     bool filterMatches(const std::array<QVariant, FieldCount>& row) const;
     bool isVisibleNow() const { return filtered && filter.has_value(); }
 
-    const Block& blockFor(int index) const;
+    Block& blockFor(int index) const;
+    const ColumnQuery& columnQuery(const std::bitset<FieldCount>& fields) const;
+    void readColumns(Block& b, const std::bitset<FieldCount>& fields) const;
     // Where the value of a field of the current record is: in memory or in a cached block.
     struct Source {
         const QVariant* v = nullptr;
@@ -540,10 +553,10 @@ bool Table::Private::filterMatches(const std::array<QVariant, FieldCount>& row) 
     return filter->matches(variantToInteger(row[filter->field()]));
 }
 
-const Block& Table::Private::blockFor(int index) const
+Block& Table::Private::blockFor(int index) const
 {
     if (lastBlock >= 0 && lastBlock < int(blocks.size())) {
-        const Block& b = blocks[size_t(lastBlock)];
+        Block& b = blocks[size_t(lastBlock)];
         if (b.start >= 0 && index >= b.start && index < b.start + b.count)
             return b;
     }
@@ -566,11 +579,70 @@ const Block& Table::Private::blockFor(int index) const
     Block& b = *slot;
     b.start = -1; // not valid until filled
     b.count = std::min(BlockSize, int(vis.size()) - start);
-    b.cells.assign(size_t(b.count) * FieldCount, Cell());
+    b.cells.resize(size_t(b.count) * FieldCount);
     b.present.assign(size_t(b.count), 0);
     b.arena.clear();
+    b.loaded.reset();
+    const int first = start;
+    b.start = first;
+    try {
+        readColumns(b, hotFields);
+    } catch (...) {
+        b.start = -1;
+        throw;
+    }
+    b.lastUse = ++useCounter;
+    lastBlock = int(&b - blocks.data());
+    return b;
+}
 
-    sqlite3_stmt* st = blockStmt;
+const ColumnQuery& Table::Private::columnQuery(const std::bitset<FieldCount>& fields) const
+{
+    const unsigned long key = fields.to_ulong();
+    for (const auto& entry : columnQueries) {
+        if (entry.first == key)
+            return entry.second;
+    }
+    if (columnQueries.size() >= 16) {
+        for (auto& entry : columnQueries)
+            sqlite3_finalize(entry.second.st);
+        columnQueries.clear();
+    }
+    ColumnQuery query;
+    QByteArray sql = "SELECT Q_ID";
+    for (int f = 1; f < FieldCount; ++f) {
+        if (fields.test(size_t(f))) {
+            sql += QByteArray(", ") + QuestionFields::name(f);
+            query.fields.push_back(f);
+        }
+    }
+    sql += " FROM questions WHERE Q_ID >= ?1 AND Q_ID <= ?2 ORDER BY Q_ID";
+    const int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &query.st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(query.st);
+        fail(rc);
+    }
+    columnQueries.emplace_back(key, query);
+    return columnQueries.back().second;
+}
+
+void Table::Private::readColumns(Block& b, const std::bitset<FieldCount>& wanted) const
+{
+    std::bitset<FieldCount> fields = wanted & ~b.loaded;
+    fields.reset(QuestionFields::Q_ID);
+    const bool firstRead = !b.loaded.test(QuestionFields::Q_ID);
+    if (!firstRead && fields.none())
+        return;
+    const ColumnQuery& query = columnQuery(fields);
+    sqlite3_stmt* st = query.st;
+    const int nFields = int(query.fields.size());
+    const int* fieldList = query.fields.data();
+    // Records that vanished from the file meanwhile read as empty.
+    for (int k = 0; k < b.count; ++k) {
+        for (int j = 0; j < nFields; ++j)
+            b.cells[size_t(k) * FieldCount + size_t(fieldList[j])].type = SQLITE_NULL;
+    }
+    const int start = b.start;
     sqlite3_reset(st);
     sqlite3_bind_int64(st, 1, vis[size_t(start)]);
     sqlite3_bind_int64(st, 2, vis[size_t(start + b.count - 1)]);
@@ -585,12 +657,16 @@ const Block& Table::Private::blockFor(int index) const
             break;
         if (vis[size_t(start + k)] != id)
             continue;
-        b.present[size_t(k)] = 1;
         Cell* row = &b.cells[size_t(k) * FieldCount];
-        for (int f = 0; f < FieldCount; ++f) {
-            Cell& c = row[f];
+        if (firstRead) {
+            b.present[size_t(k)] = 1;
+            row[QuestionFields::Q_ID].type = SQLITE_INTEGER;
+            row[QuestionFields::Q_ID].i = id;
+        }
+        for (int j = 0; j < nFields; ++j) {
+            Cell& c = row[fieldList[j]];
             // One call per column; the value accessors below take no engine lock.
-            sqlite3_value* v = sqlite3_column_value(st, f);
+            sqlite3_value* v = sqlite3_column_value(st, j + 1);
             c.type = sqlite3_value_type(v);
             switch (c.type) {
             case SQLITE_INTEGER:
@@ -619,10 +695,8 @@ const Block& Table::Private::blockFor(int index) const
     sqlite3_reset(st);
     if (stepRc != SQLITE_ROW && stepRc != SQLITE_DONE)
         fail(stepRc);
-    b.start = start;
-    b.lastUse = ++useCounter;
-    lastBlock = int(&b - blocks.data());
-    return b;
+    b.loaded |= fields;
+    b.loaded.set(QuestionFields::Q_ID);
 }
 
 Table::Private::Source Table::Private::locate(int idx) const
@@ -638,7 +712,13 @@ Table::Private::Source Table::Private::locate(int idx) const
         s.v = &postedRow[size_t(idx)];
         return s;
     }
-    const Block& b = blockFor(pos);
+    Block& b = blockFor(pos);
+    if (!b.loaded.test(size_t(idx))) {
+        hotFields.set(size_t(idx));
+        std::bitset<FieldCount> one;
+        one.set(size_t(idx));
+        readColumns(b, one);
+    }
     const int k = pos - b.start;
     if (!b.present[size_t(k)])
         return s;
@@ -682,11 +762,12 @@ void Table::Private::closeConnection()
     if (inTransaction)
         exec(db, "ROLLBACK");
     inTransaction = false;
-    if (blockStmt)
-        sqlite3_finalize(blockStmt);
+    for (auto& entry : columnQueries)
+        sqlite3_finalize(entry.second.st);
+    columnQueries.clear();
+    hotFields.reset();
     if (insertStmt)
         sqlite3_finalize(insertStmt);
-    blockStmt = nullptr;
     insertStmt = nullptr;
     sqlite3_close(db);
     db = nullptr;
@@ -719,7 +800,9 @@ void Table::Private::bindRow(
                 sqlite3_bind_int(st, param, v.toBool() ? 1 : 0);
                 break;
             case Kind::Text: {
-                const QByteArray text = v.toString().toUtf8();
+                const QByteArray text = v.typeId() == QMetaType::QString
+                    ? static_cast<const QString*>(v.constData())->toUtf8()
+                    : v.toString().toUtf8();
                 sqlite3_bind_text(st, param, text.constData(), int(text.size()), SQLITE_TRANSIENT);
                 break;
             }
@@ -752,16 +835,11 @@ void Table::open()
     d->path = QDir::current().absoluteFilePath(d->name);
     try {
         d->db = d->connect(d->exclusive);
-        const QByteArray select = "SELECT " + columnList(0)
-            + " FROM questions WHERE Q_ID >= ?1 AND Q_ID <= ?2 ORDER BY Q_ID";
-        int rc = sqlite3_prepare_v2(d->db, select.constData(), -1, &d->blockStmt, nullptr);
-        if (rc != SQLITE_OK)
-            d->fail(rc);
         QByteArray insert = "INSERT INTO questions (" + columnList(1) + ") VALUES (?";
         for (int i = 2; i < FieldCount; ++i)
             insert += ", ?";
         insert += ")";
-        rc = sqlite3_prepare_v2(d->db, insert.constData(), -1, &d->insertStmt, nullptr);
+        const int rc = sqlite3_prepare_v2(d->db, insert.constData(), -1, &d->insertStmt, nullptr);
         if (rc != SQLITE_OK)
             d->fail(rc);
         d->reload(0);
@@ -1047,9 +1125,20 @@ void Table::setValue(const QString& field, const QVariant& value)
             QStringLiteral("Field Q_ID of table file %1 is given by the table and cannot be "
                            "written")
                 .arg(d->name));
+    const Kind kind = QuestionFields::kind(idx);
+    const int type = value.typeId();
+    // The usual case: the value already has the field's own type.
+    if ((kind == Kind::Text && type == QMetaType::QString)
+        || (kind == Kind::Integer && type == QMetaType::LongLong)
+        || (kind == Kind::Boolean && type == QMetaType::Bool)) {
+        d->buf[size_t(idx)] = value;
+        d->modified.set(size_t(idx));
+        d->notify(canonical);
+        return;
+    }
     QVariant stored;
-    if (value.isValid() && !value.isNull()) {
-        switch (QuestionFields::kind(idx)) {
+    if (value.isValid()) {
+        switch (kind) {
         case Kind::Integer: {
             bool ok = true;
             qlonglong n = 0;
@@ -1120,6 +1209,12 @@ void Table::edit()
     if (d->vis.empty()) {
         append();
         return;
+    }
+    // All fields of the record are read at once for the edit buffer.
+    if (!(d->postedId != 0 && d->vis[size_t(d->pos)] == d->postedId)) {
+        std::bitset<FieldCount> all;
+        all.set();
+        d->readColumns(d->blockFor(d->pos), all);
     }
     for (int f = 0; f < FieldCount; ++f)
         d->buf[size_t(f)] = d->variantAt(f);

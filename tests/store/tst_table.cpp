@@ -542,6 +542,64 @@ private Q_SLOTS:
         }
     }
 
+    void fieldsFirstReadLateAreRight()
+    {
+        // Fields are read from the file as they are first asked for: a field asked for late,
+        // and an edit, must still see every field of the right record.
+        Table::createFile(path(QStringLiteral("korvane.DAT")), TestPassword);
+        {
+            Table w;
+            prepare(w, QStringLiteral("korvane.DAT"));
+            w.open();
+            w.beginTransaction();
+            for (int i = 1; i <= 700; ++i) {
+                w.append();
+                w.setValue(QStringLiteral("Q_EXAM_N"), i % 2);
+                w.setValue(QStringLiteral("Q_SECT"), i % 6 + 1);
+                w.setValue(QStringLiteral("Q_TEXT"), QStringLiteral("Text %1").arg(i));
+                w.setValue(QStringLiteral("Q1"), QStringLiteral("Choice %1").arg(i));
+                w.setValue(QStringLiteral("A3"), i % 3 == 0);
+                w.setValue(QStringLiteral("Q_OR_NUMBER"), 1000 + i);
+                if (i % 5 == 0)
+                    w.setValue(QStringLiteral("U_MEMO"), QStringLiteral("Note %1").arg(i));
+                w.post();
+            }
+            w.commit();
+        }
+        Table t;
+        prepare(t, QStringLiteral("korvane.DAT"));
+        t.setFilter(QStringLiteral("Q_EXAM_N=1"));
+        t.setFiltered(true);
+        t.open();
+        for (t.first(); !t.eof(); t.next())
+            QVERIFY(t.asString(QStringLiteral("Q_TEXT")).startsWith(QLatin1String("Text ")));
+        for (int recNo : { 301, 5, 699, 305 }) {
+            t.setRecNo(recNo);
+            QCOMPARE(t.asInteger(QStringLiteral("Q_SECT")), recNo % 6 + 1);
+            QCOMPARE(t.asInteger(QStringLiteral("Q_OR_NUMBER")), 1000 + recNo);
+            QCOMPARE(t.asString(QStringLiteral("U_MEMO")),
+                recNo % 5 == 0 ? QStringLiteral("Note %1").arg(recNo) : QString());
+            QCOMPARE(t.isNull(QStringLiteral("U_MEMO")), recNo % 5 != 0);
+            QCOMPARE(t.asBoolean(QStringLiteral("A3")), recNo % 3 == 0);
+            QCOMPARE(t.asString(QStringLiteral("Q_TEXT")), QStringLiteral("Text %1").arg(recNo));
+        }
+        t.setRecNo(303);
+        t.edit();
+        t.setValue(QStringLiteral("U_MEMO"), QStringLiteral("Changed"));
+        t.post();
+        t.close();
+        t.setFiltered(false);
+        t.open();
+        t.setRecNo(303);
+        QCOMPARE(t.asString(QStringLiteral("U_MEMO")), QStringLiteral("Changed"));
+        QCOMPARE(t.asString(QStringLiteral("Q1")), QStringLiteral("Choice 303"));
+        QCOMPARE(t.asInteger(QStringLiteral("Q_SECT")), 303 % 6 + 1);
+        QVERIFY(t.asBoolean(QStringLiteral("A3")));
+        QCOMPARE(t.asInteger(QStringLiteral("Q_OR_NUMBER")), 1303);
+        t.next();
+        QCOMPARE(t.asString(QStringLiteral("Q1")), QStringLiteral("Choice 304"));
+    }
+
     void findKeyLeavesTheRecordWhenThereIsNone()
     {
         makeTable(path(QStringLiteral("korvane.DAT")), exams({ 1, 1, 2, 2 }));
