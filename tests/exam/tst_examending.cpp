@@ -9,6 +9,7 @@
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/OutlinedLabel.h"
 #include "toolkit/Panel.h"
+#include "ItemExam.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -253,32 +254,20 @@ private:
     // A running three-item exam with the given time limit, as an exam start leaves it.
     void startExam(int minutes)
     {
-        Table* ces = t->dtCurrentSet;
-        ces->setExclusive(true);
-        ces->open();
-        ces->emptyTable();
+        QList<ItemExam::Item> items;
         for (int i = 1; i <= 3; ++i) {
-            ces->append();
-            ces->setValue(QStringLiteral("Q_TEXT"), QStringLiteral("Question %1").arg(i));
-            ces->setValue(QStringLiteral("Q1"), QStringLiteral("yes"));
-            ces->setValue(QStringLiteral("Q2"), QStringLiteral("no"));
-            ces->setValue(QStringLiteral("A1"), true);
-            ces->setValue(QStringLiteral("Q_SECT"), i);
-            ces->setValue(QStringLiteral("Q_OR_NUMBER"), 10 + i);
-            ces->post();
+            ItemExam::Item item;
+            item.question = QStringLiteral("Question %1").arg(i);
+            item.section = i;
+            items << item;
         }
-        ces->first();
-        t->ItemCount = ces->recordCount();
-        t->FirstItemNo = ces->recNo();
+        ItemExam::start(t, items);
         t->TimeLimit = minutes / 1440.0;
-        t->InitItemStates();
-        t->SessionMode = ExamRunning;
-        t->ExamControls();
-        ces->first();
         t->show();
         t->StartExamClock();
     }
 
+private:
     TTestForm* t = nullptr;
     TestWallClock m_clock;
     std::unique_ptr<TestSupport::ProgramFolder> m_folder;

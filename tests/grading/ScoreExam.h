@@ -3,6 +3,7 @@
 // a number of items per section, started in mode 1 on item 1, and some of them answered right.
 
 #include "app/Forms.h"
+#include "ItemExam.h"
 #include "exam/TestUnit.h"
 #include "store/Table.h"
 
@@ -23,39 +24,29 @@ inline void start(const Counts& items, const Counts& correct,
     TTestForm* t = forms().TestForm;
     if (t->SessionMode != NoExam)
         t->CloseCurrentExam();
-    Table* ces = t->dtCurrentSet;
-    ces->setExclusive(true);
-    ces->open();
-    ces->emptyTable();
+    QList<ItemExam::Item> list;
     QList<bool> right;
-    int n = 0;
     for (int section = 1; section <= 6; ++section) {
         for (int k = 0; k < items[section - 1]; ++k) {
-            ++n;
-            ces->append();
-            ces->setValue(QStringLiteral("Q_TEXT"), QStringLiteral("Question %1").arg(n));
-            ces->setValue(QStringLiteral("Q_SECT"), section);
-            ces->setValue(QStringLiteral("Q_TYPE"), false);
-            ces->setValue(QStringLiteral("Q1"), QStringLiteral("right"));
-            ces->setValue(QStringLiteral("Q2"), QStringLiteral("wrong"));
-            ces->setValue(QStringLiteral("A1"), true);
-            ces->setValue(QStringLiteral("Q_EXPL"), QStringLiteral("Explanation %1").arg(n));
-            ces->setValue(QStringLiteral("Q_OR_NUMBER"), 100 + n);
-            ces->post();
+            const int n = int(list.size()) + 1;
+            ItemExam::Item item;
+            item.question = QStringLiteral("Question %1").arg(n);
+            item.choices = { QStringLiteral("right"), QStringLiteral("wrong"), QString(), QString(),
+                             QString(), QString() };
+            item.explanation = QStringLiteral("Explanation %1").arg(n);
+            item.orNumber = 100 + n;
+            item.section = section;
+            list << item;
             right << (k < correct[section - 1]);
         }
     }
+    ItemExam::start(t, list);
+    const int n = int(list.size());
     t->ExamineeName = name;
     t->ExamTitle = title;
-    t->ItemCount = n;
-    t->FirstItemNo = 1;
-    t->InitItemStates();
     for (int i = 0; i < n; ++i)
         itemStates()[i].Correct = right[i] ? 1 : 0;
-    t->SessionMode = ExamRunning;
-    t->ExamControls();
     t->GradeButton->setText(QStringLiteral("Grade Now"));
-    ces->first();
 }
 
 } // namespace ScoreExam
