@@ -1,7 +1,8 @@
 // Assembling an exam from a bank of 20,000 questions (all of them, K = N) into the current exam
 // set, against appending the same 20,000 records to an encrypted file in one transaction through
 // the bare engine. Both run in the same process on the same kind of file; the assembly runs once
-// without and once with the progress window. (The shuffle on its own: bench_shuffle.)
+// without and once with the progress window. The time reported per iteration is the assembly's
+// without the window; the ratios follow the table. (The shuffle on its own: bench_shuffle.)
 #include "exam/Assembly.h"
 #include "exam/ProgressUnit.h"
 #include "store/Table.h"
@@ -154,8 +155,8 @@ double cpuNow()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-// Times one run of f as the iteration's time.
-template <typename F> void timed(benchmark::State& state, const std::string& name, F f)
+// Times one run of f.
+template <typename F> void timed(const std::string& name, F f)
 {
     const double cpu0 = cpuNow();
     const auto t0 = std::chrono::steady_clock::now();
@@ -163,7 +164,6 @@ template <typename F> void timed(benchmark::State& state, const std::string& nam
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     g_cpuSeconds[name].push_back(cpuNow() - cpu0);
-    state.SetIterationTime(seconds);
     g_seconds[name].push_back(seconds);
 }
 
@@ -178,54 +178,6 @@ double median(std::vector<double> v)
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
-
-// The exam set written as the test window does it: the bank open under its filter, the current
-// exam set closed; the assembly opens, empties and fills it, and the end of the exam closes it.
-void runAssembly(benchmark::State& state, AssemblyProgress* progress, const std::string& name)
-{
-    Folder& f = folder();
-    Table bank;
-    bank.setSession(&f.session);
-    bank.setTableName(f.bankPath);
-    bank.setFilter(QStringLiteral("Q_EXAM_N<>0"));
-    bank.setFiltered(true);
-    bank.open();
-    Table ces;
-    ces.setSession(&f.session);
-    ces.setTableName(f.cesPath);
-    RandomSource random;
-    int items = 0;
-    auto assemble = [&] {
-        items = AssembleShuffled(bank, ces,
-            { .random = random, .progress = progress, .utcTimeOfDay = [] {
-                 return SeedTime;
-             } }).ItemCount;
-        ces.close();
-    };
-    assemble(); // untimed: from now on every run first empties a full exam set
-    for (auto _ : state)
-        timed(state, name, assemble);
-    if (items != RecordCount)
-        state.SkipWithError("the exam set does not hold every question");
-    state.counters["records"] = RecordCount;
-}
-
-void BM_AssembleExam(benchmark::State& state)
-{
-    runAssembly(state, nullptr, "assembly");
-}
-BENCHMARK(BM_AssembleExam)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
-
-void BM_AssembleExamWithProgressWindow(benchmark::State& state)
-{
-    static TProgressForm* window = new TProgressForm;
-    runAssembly(state, window, "assembly with progress window");
-    state.counters["last position"] = window->position();
-}
-BENCHMARK(BM_AssembleExamWithProgressWindow)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(7)
-    ->UseManualTime();
 
 // The same records, as UTF-8, in a random order of their own.
 struct RawRecord {
@@ -322,18 +274,57 @@ bool appendRaw(const QString& path)
     return ok;
 }
 
-void BM_AppendRaw(benchmark::State& state)
+// The exam set written as the test window does it: the bank open under its filter, the current
+// exam set closed; the assembly opens, empties and fills it, and the end of the exam closes it.
+class Assembler {
+public:
+    Assembler()
+    {
+        Folder& f = folder();
+        m_bank.setSession(&f.session);
+        m_bank.setTableName(f.bankPath);
+        m_bank.setFilter(QStringLiteral("Q_EXAM_N<>0"));
+        m_bank.setFiltered(true);
+        m_bank.open();
+        m_ces.setSession(&f.session);
+        m_ces.setTableName(f.cesPath);
+    }
+    bool run(AssemblyProgress* progress)
+    {
+        const AssemblyResult result = AssembleShuffled(m_bank, m_ces,
+            { .random = m_random, .progress = progress, .utcTimeOfDay = [] { return SeedTime; } });
+        m_ces.close();
+        return result.ItemCount == RecordCount;
+    }
+
+private:
+    Table m_bank;
+    Table m_ces;
+    RandomSource m_random;
+};
+
+// The three sides run in turns, so that a busy moment of a shared machine or a warming cache
+// does not favour one of them. Every timed run first empties a full set of 20,000 records.
+void BM_AssemblyAndRawInTurns(benchmark::State& state)
 {
-    const QString path = folder().rawPath;
+    Assembler assembler;
+    TProgressForm window;
+    const QString rawPath = folder().rawPath;
     rawRecords();
-    bool ok = appendRaw(path); // untimed, as for the assembly
-    for (auto _ : state)
-        timed(state, "raw append", [&] { ok = appendRaw(path) && ok; });
-    if (!ok)
-        state.SkipWithError("the engine failed");
-    state.counters["records"] = RecordCount;
+    bool ok = assembler.run(nullptr) && appendRaw(rawPath); // untimed first runs
+    for (auto _ : state) {
+        timed("assembly", [&] { ok = assembler.run(nullptr) && ok; });
+        timed("assembly with progress window", [&] { ok = assembler.run(&window) && ok; });
+        timed("raw append", [&] { ok = appendRaw(rawPath) && ok; });
+        state.SetIterationTime(g_seconds["assembly"].back());
+    }
+    if (!ok || window.position() != RecordCount - 1)
+        state.SkipWithError("an exam set was not written completely");
+    state.counters["raw append ms"] = median(g_seconds["raw append"]) * 1000;
+    state.counters["with progress window ms"]
+        = median(g_seconds["assembly with progress window"]) * 1000;
 }
-BENCHMARK(BM_AppendRaw)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
+BENCHMARK(BM_AssemblyAndRawInTurns)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 } // namespace
 
