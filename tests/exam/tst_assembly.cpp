@@ -249,6 +249,11 @@ private Q_SLOTS:
         QCOMPARE(copied, idsUnder(filter)); // each question of the exam, once
         for (ces.first(); !ces.eof(); ces.next())
             QVERIFY(ces.asInteger(QStringLiteral("Q_EXAM_N")) != 0);
+        // The bank's two questions outside the practice exams are never taken.
+        const QList<qint64> outside = idsUnder(QStringLiteral("Q_EXAM_N=0"));
+        QCOMPARE(outside.size(), 2);
+        for (qint64 id : outside)
+            QVERIFY(!copied.contains(id));
         QVERIFY(ces.exclusive());
         QVERIFY(ces.isOpen() && bank.isOpen());
         checkAgainstPlainSteps(bank, ces, Kind::Bank, -1, result);
@@ -331,6 +336,8 @@ private Q_SLOTS:
         const QList<qint64> offered = idsUnder(QStringLiteral("Q_EXAM_N<>0"));
         for (qint64 id : copied)
             QVERIFY(offered.contains(id)); // never a question outside the practice exams
+        for (qint64 id : idsUnder(QStringLiteral("Q_EXAM_N=0")))
+            QVERIFY(!copied.contains(id));
         if (K == offered.size())
             QCOMPARE(copied, offered);
         QCOMPARE(progress.calls.at(1), QStringLiteral("max %1").arg(K));
