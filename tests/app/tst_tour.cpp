@@ -4,10 +4,22 @@
 #include "app/Forms.h"
 #include "app/KorvaneApplication.h"
 #include "app/MainUnit.h"
+#include "exam/NameUnit.h"
 #include "exam/TestUnit.h"
+#include "grading/ScoreUnit.h"
+#include "store/Table.h"
+#include "toolkit/MessageBoxes.h"
+#include "toolkit/OutlinedLabel.h"
+#include "toolkit/Panel.h"
+#include "toolkit/ShadeButton.h"
 #include "TestSupport.h"
 
+#include <QCheckBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 
 class TestTour : public QObject {
@@ -50,6 +62,64 @@ private Q_SLOTS:
         t->show();
         QVERIFY(QTest::qWaitForWindowExposed(t));
         QVERIFY(!QImage(TestSupport::saveShot(t, QStringLiteral("03-welcome-panel"))).isNull());
+    }
+
+    // A whole practice exam through the real windows: choose exam A, type a name, answer, grade,
+    // look at the answers, end the exam.
+    void wholeExam()
+    {
+        TTestForm* t = forms().TestForm;
+        QVERIFY(t->isVisible());
+        TNameForm* dialog = forms().NameForm;
+        QTimer::singleShot(100, [&] {
+            QVERIFY(dialog->isVisible());
+            dialog->NameEdit->setText(QStringLiteral("Robin Meyer"));
+            TestSupport::saveShot(dialog, QStringLiteral("04-start-dialog"));
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        });
+        QTest::mouseClick(t->fcShapeBtns[0], Qt::LeftButton);
+        QCOMPARE(t->SessionMode, qint32(ExamRunning));
+        QCOMPARE(t->ExamTitle, QStringLiteral("Practice Exam A"));
+        QCOMPARE(t->ItemCount, 14);
+        QCOMPARE(t->Label1->text(), QStringLiteral("Item 1 of 14"));
+        QCOMPARE(t->TimeLabel->text(), QStringLiteral("1:30:00"));
+        QTest::qWait(50);
+        TestSupport::saveShot(t, QStringLiteral("05-first-item"));
+
+        // Answer every item with its first choice, marking item 2.
+        for (int i = 0; i < t->ItemCount; ++i) {
+            QTest::mouseClick(t->findChild<QLabel*>(QStringLiteral("ALabel1")), Qt::LeftButton,
+                              Qt::KeyboardModifiers(), QPoint(2, 2));
+            QVERIFY(itemStates()[t->dtCurrentSet->recNo() - 1].Chosen[0]);
+            if (i == 1)
+                QTest::mouseClick(t->MarkBox, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 8));
+            if (t->NextButton->isEnabled())
+                QTest::mouseClick(t->NextButton, Qt::LeftButton);
+        }
+        QCOMPARE(t->Label1->text(), QStringLiteral("Item 14 of 14"));
+        QVERIFY(itemStates()[1].Marked);
+
+        ScriptedMessageBoxes boxes;
+        boxes.answer(MessageBoxes::Ok);
+        TScoreForm* score = forms().ScoreForm;
+        QTimer::singleShot(100, [&] {
+            QVERIFY(score->isVisible());
+            TestSupport::saveShot(score, QStringLiteral("06-score-window"));
+            QTest::mouseClick(score->BitBtn1, Qt::LeftButton);
+        });
+        QTest::mouseClick(t->GradeButton, Qt::LeftButton);
+        QCOMPARE(t->SessionMode, qint32(AnswersShown));
+        QCOMPARE(t->Label1->text(), QStringLiteral("Item 1 of 14"));
+        QVERIFY(t->ScrollBox1->isVisible());
+        QVERIFY(t->ExpText->isVisible());
+        QCOMPARE(t->GradeButton->text(), QStringLiteral("Score Report"));
+        QTest::qWait(50);
+        TestSupport::saveShot(t, QStringLiteral("07-answers-shown"));
+
+        boxes.answer(MessageBoxes::Yes);
+        QTest::mouseClick(t->Button3, Qt::LeftButton);
+        QCOMPARE(t->SessionMode, qint32(NoExam));
+        QVERIFY(t->Panel4->isVisible());
         t->hide();
     }
 
