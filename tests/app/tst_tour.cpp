@@ -28,13 +28,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         TestSupport::initTestEnvironment();
-        m_folder = std::make_unique<TestSupport::ProgramFolder>();
+        m_folder = std::make_unique<TestSupport::ProgramWindows>();
         QVERIFY(m_folder->isValid());
-        Forms::create();
     }
     void cleanupTestCase()
     {
-        Forms::destroy();
         m_folder.reset();
     }
 
@@ -124,7 +122,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TestSupport::ProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::ProgramWindows> m_folder;
 };
 
 KORVANE_TEST_MAIN(TestTour)

@@ -32,9 +32,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         TestSupport::initTestEnvironment();
-        m_folder = std::make_unique<TestSupport::ProgramFolder>();
+        m_folder = std::make_unique<TestSupport::ProgramWindows>();
         QVERIFY(m_folder->isValid());
-        Forms::create();
         t = forms().TestForm;
         t->Timer1->setWallClock(&m_clock);
         t->setWindowState(Qt::WindowNoState);
@@ -43,7 +42,6 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         t->Timer1->setWallClock(nullptr);
-        Forms::destroy();
         m_folder.reset();
     }
     void init() { startExam(1); }
@@ -270,7 +268,7 @@ private:
 private:
     TTestForm* t = nullptr;
     TestWallClock m_clock;
-    std::unique_ptr<TestSupport::ProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::ProgramWindows> m_folder;
 };
 
 KORVANE_TEST_MAIN(TestExamEnding)

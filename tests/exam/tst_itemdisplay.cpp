@@ -76,9 +76,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         TestSupport::initTestEnvironment();
-        m_folder = std::make_unique<TestSupport::ProgramFolder>();
+        m_folder = std::make_unique<TestSupport::ProgramWindows>();
         QVERIFY(m_folder->isValid());
-        Forms::create();
         TTestForm* t = forms().TestForm;
         t->setWindowState(Qt::WindowNoState);
         t->resize(1032, 700);
@@ -89,7 +88,6 @@ private Q_SLOTS:
     {
         forms().TestForm->SessionMode = NoExam;
         forms().TestForm->hide();
-        Forms::destroy();
         m_folder.reset();
     }
     void init()
@@ -686,7 +684,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TestSupport::ProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::ProgramWindows> m_folder;
 };
 
 KORVANE_TEST_MAIN(TestItemDisplay)

@@ -80,9 +80,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         TestSupport::initTestEnvironment();
-        m_folder = std::make_unique<TestSupport::ProgramFolder>();
+        m_folder = std::make_unique<TestSupport::ProgramWindows>();
         QVERIFY(m_folder->isValid());
-        Forms::create();
         TTestForm* t = forms().TestForm;
         t->setWindowState(Qt::WindowNoState);
         t->resize(1032, 700);
@@ -92,7 +91,6 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         forms().TestForm->hide();
-        Forms::destroy();
         m_folder.reset();
     }
 
@@ -601,7 +599,7 @@ private:
         QCOMPARE(t->ExpText->text(), QStringLiteral("Explanation 1"));
     }
 
-    std::unique_ptr<TestSupport::ProgramFolder> m_folder;
+    std::unique_ptr<TestSupport::ProgramWindows> m_folder;
 };
 
 KORVANE_TEST_MAIN(TestScoreWindow)

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/Forms.h"
 #include "app/KorvaneApplication.h"
 #include "store/ProgramDir.h"
 
@@ -40,6 +41,18 @@ ProgramFolder::~ProgramFolder()
 {
     ProgramDir::setOverride(QString());
     QDir::setCurrent(m_oldCurrent);
+}
+
+ProgramWindows::ProgramWindows()
+{
+    if (isValid())
+        Forms::create();
+}
+
+ProgramWindows::~ProgramWindows()
+{
+    if (isValid())
+        Forms::destroy();
 }
 
 QString saveShot(QWidget* widget, const QString& name)

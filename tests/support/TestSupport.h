@@ -30,6 +30,14 @@ private:
     bool m_valid = false;
 };
 
+// The program's folder copy with all the program's windows created in their order, for as long
+// as it lives.
+class ProgramWindows : public ProgramFolder {
+public:
+    ProgramWindows();
+    ~ProgramWindows();
+};
+
 // Saves a window's picture into the build folder's tour/ folder; returns the file path.
 QString saveShot(class QWidget* widget, const QString& name);
 } // namespace TestSupport
