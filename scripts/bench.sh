@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 scripts/build.sh build
 export QT_QPA_PLATFORM=offscreen
 for b in build/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" --benchmark_counters_tabular=true 2>/dev/null | grep -v '^\(---\|Run on\|CPU Caches\|  L\|Load Average\)'
+  # The figures are the plain lines each benchmark prints after its table.
+  "$b" --benchmark_color=false 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' | grep -v -E '^(-|Benchmark|BM_|Run on|CPU Caches|  L|Load Average|\*\*\*)' || true
 done
