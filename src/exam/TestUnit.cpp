@@ -72,35 +72,6 @@ ItemStates& itemStates()
     return g_itemStates;
 }
 
-// A word-wrapping choice text with an opaque background; a click acts on its choice.
-class ChoiceLabel : public QLabel {
-public:
-    explicit ChoiceLabel(QWidget* parent)
-        : QLabel(parent)
-    {
-        setWordWrap(true);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setAutoFillBackground(true);
-        setBackground(Qt::white);
-        setTextFormat(Qt::PlainText);
-    }
-    void setBackground(const QColor& c)
-    {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, c);
-        setPalette(pal);
-    }
-    QColor background() const { return palette().color(QPalette::Window); }
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick)
-            onClick();
-    }
-};
-
 TTestForm::TTestForm(QWidget* parent)
     : QMainWindow(parent)
 {
@@ -305,8 +276,13 @@ void TTestForm::buildItemArea()
     RadioGroup->setExclusive(true);
     static const char* const captions[6] = { "&a.", "&b.", "&c.", "&d.", "&e.", "&f." };
     for (int i = 0; i < 6; ++i) {
-        auto* label = new ChoiceLabel(ItemArea);
+        // A word-wrapping choice text on an opaque field; a click on it acts on its choice.
+        auto* label = new QLabel(ItemArea);
         label->setObjectName(QStringLiteral("ALabel%1").arg(i + 1));
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setTextFormat(Qt::PlainText);
+        setBackgroundColor(label, Qt::white);
         ALabels[i] = label;
         auto* radio = new QRadioButton(QString::fromLatin1(captions[i]), ItemArea);
         radio->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));

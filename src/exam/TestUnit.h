@@ -22,8 +22,6 @@ class Table;
 class TddgRunButton;
 class ExamClock;
 
-// A clickable, opaque choice label: a click on the text acts on its choice.
-class ChoiceLabel;
 
 // The test window: the exam session. It owns the question tables, the state of the exam being
 // taken, the answer state of every item and the controls of the window.
@@ -86,7 +84,7 @@ public:
     std::array<QRadioButton*, 6> RadioButtons {};
     QButtonGroup* RadioGroup;
     std::array<QCheckBox*, 6> CheckBoxes {};
-    std::array<ChoiceLabel*, 6> ALabels {};
+    std::array<QLabel*, 6> ALabels {};
     QLabel* ExpText;
     ExamClock* Timer1; // the exam clock
 

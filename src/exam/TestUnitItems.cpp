@@ -51,16 +51,6 @@ private:
     bool m_old;
 };
 
-// The choice labels, as plain labels (their class stays private to the window's own unit).
-std::array<QLabel*, 6> choiceLabels(const TTestForm* f)
-{
-    std::array<QLabel*, 6> labels {};
-    for (int i = 0; i < 6; ++i)
-        labels[size_t(i)] = f->ItemArea->findChild<QLabel*>(
-            QStringLiteral("ALabel%1").arg(i + 1), Qt::FindDirectChildrenOnly);
-    return labels;
-}
-
 void setBackground(QLabel* label, const QColor& color)
 {
     QPalette pal = label->palette();
@@ -202,7 +192,7 @@ ItemContent readItem(const Table* t)
 // checked states, the scroll position and the answer key are not touched.
 void applyLayout(TTestForm* f)
 {
-    const std::array<QLabel*, 6> labels = choiceLabels(f);
+    const std::array<QLabel*, 6>& labels = f->ALabels;
     const ItemContent item = readItem(f->dtCurrentSet);
 
     ItemAreaState before;
@@ -298,7 +288,7 @@ void showExhibit(const QString& fileName, QDialog* window, QLabel* image, bool f
 void TTestForm::connectItemControls()
 {
     connect(dtCurrentSet, &Table::dataChanged, this, &TTestForm::dsCurrentSetDataChange);
-    const std::array<QLabel*, 6> labels = choiceLabels(this);
+    const std::array<QLabel*, 6>& labels = ALabels;
     for (int i = 0; i < 6; ++i) {
         new LabelClick(this, labels[size_t(i)], i + 1);
         // Both report every change of their checked state, by the user or by the program.
@@ -376,7 +366,7 @@ void TTestForm::ShowItem()
 
 void TTestForm::ShowAnswerKey()
 {
-    const std::array<QLabel*, 6> labels = choiceLabels(this);
+    const std::array<QLabel*, 6>& labels = ALabels;
     const bool hasRecord = position(this) > 0;
     if (SessionMode == AnswersShown) {
         ExpText->show();
@@ -491,7 +481,7 @@ void TTestForm::LearnButtonClick()
     if (!dtCurrentSet->isOpen())
         return;
     ExpText->show();
-    const std::array<QLabel*, 6> labels = choiceLabels(this);
+    const std::array<QLabel*, 6>& labels = ALabels;
     const bool hasRecord = position(this) > 0;
     for (int i = 0; i < 6; ++i)
         setBackground(labels[size_t(i)], hasRecord && keyFlag(this, i + 1) ? clAqua : clWhite);
