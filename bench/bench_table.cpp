@@ -4,6 +4,8 @@
 #include "store/Table.h"
 #include "store/TableSession.h"
 
+#include "BenchRecords.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -20,49 +22,11 @@
 
 namespace {
 
-constexpr int RecordCount = 20000;
 const QString Password = QStringLiteral("Bench#Pass-123");
 
-// One record's contents, made once so both sides write the same data.
-struct Record {
-    qint64 exam;
-    qint64 sect;
-    QString text;
-    QString expl;
-    bool multiple;
-    QString choices[6];
-    bool correct[6];
-};
-
-const std::vector<Record>& records()
-{
-    static const std::vector<Record> all = [] {
-        std::vector<Record> v;
-        v.reserve(RecordCount);
-        for (int i = 0; i < RecordCount; ++i) {
-            Record r;
-            r.exam = i % 8;
-            r.sect = i % 6 + 1;
-            r.text
-                = QStringLiteral("Question %1: which setting of the file server keeps the shared "
-                                 "folders available while one of the disks is replaced?")
-                      .arg(i);
-            r.expl = QStringLiteral(
-                "Explanation %1: a mirrored or parity volume keeps working with one "
-                "disk missing; the replacement disk is rebuilt afterwards.")
-                         .arg(i);
-            r.multiple = i % 4 == 0;
-            for (int k = 0; k < 6; ++k) {
-                r.choices[k] = k < 4 ? QStringLiteral("Choice %1 of question %2").arg(k + 1).arg(i)
-                                     : QString();
-                r.correct[k] = k == i % 4;
-            }
-            v.push_back(r);
-        }
-        return v;
-    }();
-    return all;
-}
+using BenchRecords::Record;
+using BenchRecords::RecordCount;
+using BenchRecords::records;
 
 // Fastest iteration of each benchmark, in seconds: the machine may be busy with other work, and
 // the best run of each side is the fairest comparison of the two.
@@ -113,25 +77,7 @@ void appendThroughTable(const QString& path)
     t.setSession(&session);
     t.setTableName(path);
     t.open();
-    t.beginTransaction();
-    static const QString choiceNames[6] = { QStringLiteral("Q1"), QStringLiteral("Q2"),
-        QStringLiteral("Q3"), QStringLiteral("Q4"), QStringLiteral("Q5"), QStringLiteral("Q6") };
-    static const QString keyNames[6] = { QStringLiteral("A1"), QStringLiteral("A2"),
-        QStringLiteral("A3"), QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("A6") };
-    for (const Record& r : records()) {
-        t.append();
-        t.setValue(QStringLiteral("Q_EXAM_N"), r.exam);
-        t.setValue(QStringLiteral("Q_SECT"), r.sect);
-        t.setValue(QStringLiteral("Q_TEXT"), r.text);
-        t.setValue(QStringLiteral("Q_EXPL"), r.expl);
-        t.setValue(QStringLiteral("Q_TYPE"), r.multiple);
-        for (int k = 0; k < 6; ++k) {
-            t.setValue(choiceNames[k], r.choices[k]);
-            t.setValue(keyNames[k], r.correct[k]);
-        }
-        t.post();
-    }
-    t.commit();
+    BenchRecords::appendThroughTable(t);
     t.close();
 }
 
@@ -142,7 +88,8 @@ void appendRaw(const QString& path)
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
         "INSERT INTO questions (Q_EXAM_N, Q_SECT, Q_TEXT, Q_EXPL, Q_TYPE, Q1, Q2, Q3, Q4, Q5, "
-        "Q6, A1, A2, A3, A4, A5, A6) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        "Q6, A1, A2, A3, A4, A5, A6, Q_SIM, PICT1, PICT2, U_MEMO) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         -1, &st, nullptr);
     for (const Record& r : records()) {
         sqlite3_bind_int64(st, 1, r.exam);
@@ -151,9 +98,13 @@ void appendRaw(const QString& path)
         bindText(st, 4, r.expl);
         sqlite3_bind_int(st, 5, r.multiple ? 1 : 0);
         for (int k = 0; k < 6; ++k) {
-            bindText(st, 6 + k, r.choices[k]);
-            sqlite3_bind_int(st, 12 + k, r.correct[k] ? 1 : 0);
+            bindText(st, 6 + k, r.choices[size_t(k)]);
+            sqlite3_bind_int(st, 12 + k, r.keys[size_t(k)] ? 1 : 0);
         }
+        bindText(st, 18, r.sim);
+        bindText(st, 19, r.pict1);
+        bindText(st, 20, r.pict2);
+        bindText(st, 21, r.memo);
         sqlite3_step(st);
         sqlite3_reset(st);
     }
