@@ -327,6 +327,32 @@ struct Table::Private {
             Q_EMIT q->dataChanged(field);
     }
 
+    // Drops an edit in progress without a word: the record buffer is emptied, state Browse.
+    void dropEdit()
+    {
+        modified.reset();
+        buf = {};
+        setState(Browse);
+    }
+
+    // Back to browsing after a post, a cancel or a delete: the new current record is shown.
+    void backToBrowse()
+    {
+        modified.reset();
+        buf = {};
+        bof = eof = vis.empty();
+        setState(Browse);
+        notify();
+    }
+
+    // The visible record at the current place is gone; the next one (or the last) takes its place.
+    void dropVisibleAtCurrent()
+    {
+        vis.erase(vis.begin() + pos);
+        if (pos >= int(vis.size()))
+            pos = int(vis.size()) - 1;
+    }
+
     void dropCache()
     {
         blocks.clear();
@@ -1290,16 +1316,10 @@ void Table::post()
             std::swap(d->postedRow, d->buf);
         } else {
             // The changed record no longer passes the filter: the next one becomes current.
-            d->vis.erase(d->vis.begin() + d->pos);
-            if (d->pos >= int(d->vis.size()))
-                d->pos = int(d->vis.size()) - 1;
+            d->dropVisibleAtCurrent();
         }
     }
-    d->modified.reset();
-    d->buf = {};
-    d->bof = d->eof = d->vis.empty();
-    d->setState(Browse);
-    d->notify();
+    d->backToBrowse();
 }
 
 void Table::cancel()
@@ -1311,11 +1331,7 @@ void Table::cancel()
         if (d->pos < 0 && !d->vis.empty())
             d->pos = 0;
     }
-    d->modified.reset();
-    d->buf = {};
-    d->bof = d->eof = d->vis.empty();
-    d->setState(Browse);
-    d->notify();
+    d->backToBrowse();
 }
 
 void Table::remove()
@@ -1338,14 +1354,8 @@ void Table::remove()
         d->afterWriteFailure(rc);
     d->dropCache();
     d->all.erase(std::lower_bound(d->all.begin(), d->all.end(), id));
-    d->vis.erase(d->vis.begin() + d->pos);
-    if (d->pos >= int(d->vis.size()))
-        d->pos = int(d->vis.size()) - 1;
-    d->modified.reset();
-    d->buf = {};
-    d->bof = d->eof = d->vis.empty();
-    d->setState(Browse);
-    d->notify();
+    d->dropVisibleAtCurrent();
+    d->backToBrowse();
 }
 
 void Table::emptyTable()
@@ -1372,11 +1382,8 @@ void Table::emptyTable()
         d->path.clear();
         return;
     }
-    if (isEditState(d->state)) {
-        d->modified.reset();
-        d->buf = {};
-        d->setState(Browse);
-    }
+    if (isEditState(d->state))
+        d->dropEdit();
     const int rc = exec(d->db, sql);
     if (rc != SQLITE_OK)
         d->afterWriteFailure(rc);
@@ -1416,11 +1423,8 @@ void Table::rollback()
     d->checkOpen();
     if (!d->inTransaction)
         throw AppError(QStringLiteral("No transaction is running on table file %1").arg(d->name));
-    if (isEditState(d->state)) {
-        d->modified.reset();
-        d->buf = {};
-        d->setState(Browse);
-    }
+    if (isEditState(d->state))
+        d->dropEdit();
     const qint64 keep = d->pos >= 0 ? d->vis[size_t(d->pos)] : 0;
     const int rc = exec(d->db, "ROLLBACK");
     d->inTransaction = false;

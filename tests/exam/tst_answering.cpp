@@ -66,11 +66,7 @@ private Q_SLOTS:
         TestSupport::initTestEnvironment();
         m_folder = std::make_unique<TestSupport::ProgramWindows>();
         QVERIFY(m_folder->isValid());
-        TTestForm* t = forms().TestForm;
-        t->setWindowState(Qt::WindowNoState);
-        t->resize(1032, 700);
-        t->show();
-        QVERIFY(QTest::qWaitForWindowExposed(t));
+        QVERIFY(m_folder->showTestWindow());
     }
     void cleanupTestCase()
     {

@@ -2,6 +2,7 @@
 
 #include "app/Forms.h"
 #include "app/KorvaneApplication.h"
+#include "exam/TestUnit.h"
 #include "store/ProgramDir.h"
 
 #include <QDir>
@@ -53,6 +54,17 @@ ProgramWindows::~ProgramWindows()
 {
     if (isValid())
         Forms::destroy();
+}
+
+bool ProgramWindows::showTestWindow(int width, int height)
+{
+    TTestForm* t = forms().TestForm;
+    if (!t)
+        return false;
+    t->setWindowState(Qt::WindowNoState);
+    t->resize(width, height);
+    t->show();
+    return QTest::qWaitForWindowExposed(t);
 }
 
 QString saveShot(QWidget* widget, const QString& name)

@@ -36,6 +36,8 @@ class ProgramWindows : public ProgramFolder {
 public:
     ProgramWindows();
     ~ProgramWindows();
+    // Shows the test window at a fixed size instead of maximised; true once it is on screen.
+    bool showTestWindow(int width = 1032, int height = 700);
 };
 
 // Saves a window's picture into the build folder's tour/ folder; returns the file path.
