@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
-  libsqlcipher-dev libbenchmark-dev
+  libsqlcipher-dev libbenchmark-dev libwmf-dev libemf2svg-dev
   fonts-liberation fonts-dejavu-core
   poppler-utils xvfb xauth
 )
