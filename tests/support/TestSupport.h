@@ -49,7 +49,6 @@ QString saveShot(class QWidget* widget, const QString& name);
     int main(int argc, char** argv)                                                              \
     {                                                                                            \
         KorvaneApplication app(argc, argv);                                                      \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                 \
         TestObject tc;                                                                           \
         QTEST_SET_MAIN_SOURCE_PATH                                                               \
         return QTest::qExec(&tc, argc, argv);                                                    \
