@@ -1,6 +1,7 @@
 // The printed score report: filled by grading, rendered to PDF in a temporary folder and read
 // back with the poppler tools: texts, places in millimetres, lines, paper and page count.
 #include "ScoreExam.h"
+#include "PdfText.h"
 #include "TestSupport.h"
 #include "app/Forms.h"
 #include "app/KorvaneApplication.h"
@@ -33,33 +34,15 @@ struct Word {
     QString text;
 };
 
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>")
-            .arg(program, QString::fromLocal8Bit(process.readAllStandardError()));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using TestSupport::runTool;
 
+// The page's words with their boxes in millimetres.
 QList<Word> wordsOf(const QString& pdf)
 {
     QList<Word> words;
-    const QString xml
-        = run(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
-    static const QRegularExpression pattern(QStringLiteral(
-        R"x(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)x"));
-    for (const QString& line : xml.split(QLatin1Char('\n'))) {
-        const auto m = pattern.match(line);
-        if (!m.hasMatch())
-            continue;
-        words.append(
-            { QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) / PointsPerMm,
-                  QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()) / PointsPerMm),
-                m.captured(5).replace(QStringLiteral("&amp;"), QStringLiteral("&")) });
-    }
+    for (const TestSupport::PdfWord& w : TestSupport::pdfWords(pdf))
+        words.append({ QRectF(w.box.topLeft() / PointsPerMm, w.box.bottomRight() / PointsPerMm),
+            w.text });
     return words;
 }
 
@@ -139,7 +122,7 @@ private Q_SLOTS:
 
     void onePageOfLetter()
     {
-        const QString info = run(QStringLiteral("pdfinfo"), { m_pdf });
+        const QString info = runTool(QStringLiteral("pdfinfo"), { m_pdf });
         QVERIFY2(
             info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
         QVERIFY2(info.contains(QStringLiteral("612 x 792 pts (letter)")), qPrintable(info));
@@ -149,7 +132,7 @@ private Q_SLOTS:
 
     void texts()
     {
-        const QString text = run(
+        const QString text = runTool(
             QStringLiteral("pdftotext"), { QStringLiteral("-layout"), m_pdf, QStringLiteral("-") });
         const QStringList expected {
             QStringLiteral("Ann Example,  Korvane 4.0,  Practice Exam C"),
@@ -283,7 +266,7 @@ private Q_SLOTS:
     void lines()
     {
         const QString base = m_dir.filePath(QStringLiteral("lines"));
-        run(QStringLiteral("pdftoppm"),
+        runTool(QStringLiteral("pdftoppm"),
             { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("254"),
                 QStringLiteral("-singlefile"), m_pdf, base });
         const QImage page(base + QStringLiteral(".png"));
@@ -349,7 +332,7 @@ private Q_SLOTS:
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
         QVERIFY(forms().ScoreForm->ppReport1->printAccepted(printer));
-        const QString info = run(QStringLiteral("pdfinfo"), { pdf });
+        const QString info = runTool(QStringLiteral("pdfinfo"), { pdf });
         QVERIFY2(info.contains(QStringLiteral("612 x 792 pts (letter)")), qPrintable(info));
         // The texts stand where they stand on the writer's page.
         const QRectF heading = find(wordsOf(pdf), QStringLiteral("Examination Score Report"));
@@ -366,7 +349,7 @@ private Q_SLOTS:
         QFile::remove(base + QStringLiteral(".png"));
         QFile::remove(base + QStringLiteral(".pdf"));
         QVERIFY(QFile::copy(m_pdf, base + QStringLiteral(".pdf")));
-        run(QStringLiteral("pdftoppm"),
+        runTool(QStringLiteral("pdftoppm"),
             { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
                 QStringLiteral("-singlefile"), m_pdf, base });
         const QImage page(base + QStringLiteral(".png"));

@@ -1,3 +1,4 @@
+#include "PdfText.h"
 #include "TestSupport.h"
 #include "store/AppError.h"
 #include "toolkit/BandReport.h"
@@ -21,44 +22,8 @@ constexpr qreal OneMm = PointsPerMm; // tolerance of the position checks, in poi
 constexpr qreal Margin = 6.35;
 constexpr qreal LetterHeightMm = 279.4;
 
-// One word of a PDF page as pdftotext places it, in points from the page's top left.
-struct Word {
-    int page = 0;
-    QRectF box;
-    QString text;
-};
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>")
-            .arg(program, QString::fromLocal8Bit(process.readAllStandardError()));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QList<Word> wordsOf(const QString& pdf)
-{
-    QList<Word> words;
-    const QString xml
-        = run(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
-    static const QRegularExpression wordPattern(QStringLiteral(
-        R"x(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)x"));
-    int page = 0;
-    for (const QString& line : xml.split(QLatin1Char('\n'))) {
-        if (line.contains(QLatin1String("<page ")))
-            ++page;
-        const auto match = wordPattern.match(line);
-        if (match.hasMatch()) {
-            words.append({ page,
-                QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
-                    QPointF(match.captured(3).toDouble(), match.captured(4).toDouble())),
-                match.captured(5) });
-        }
-    }
-    return words;
-}
+using Word = TestSupport::PdfWord;
+using TestSupport::runTool;
 
 // The boxes of every place where the words of `phrase` follow each other on one page.
 QList<Word> find(const QList<Word>& words, const QString& phrase)
@@ -86,7 +51,7 @@ qreal mm(qreal millimetres)
 
 QString pdfInfo(const QString& pdf)
 {
-    return run(QStringLiteral("pdfinfo"), { pdf });
+    return runTool(QStringLiteral("pdfinfo"), { pdf });
 }
 
 int pageCount(const QString& pdf)
@@ -248,7 +213,7 @@ void TestBandReport::scoreReportPageAndPositions()
     QCOMPARE(pageCount(pdf), 1);
 
     const QString text
-        = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+        = runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
     QVERIFY2(text.contains(QRegularExpression(
                  QStringLiteral(R"(Passing Score: 850\s+Your Score: 850\s+Grade: Fail)"))),
         qPrintable(text));
@@ -257,7 +222,7 @@ void TestBandReport::scoreReportPageAndPositions()
             "Practice material by Vantrel", "Your score", "Required score", "1000" })
         QVERIFY2(text.contains(QLatin1String(expected)), expected);
 
-    const QList<Word> words = wordsOf(pdf);
+    const QList<Word> words = TestSupport::pdfWords(pdf);
     auto one = [&](const QString& phrase) {
         const QList<Word> found = find(words, phrase);
         return found.size() == 1 ? found.first().box : QRectF();
@@ -320,7 +285,7 @@ void TestBandReport::printerDefaultPaperIsReplaced()
         qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral(R"(Title:\s+Score Report)"))),
         qPrintable(info));
-    const QList<Word> heading = find(wordsOf(pdf), QStringLiteral("Examination Score Report"));
+    const QList<Word> heading = find(TestSupport::pdfWords(pdf), QStringLiteral("Examination Score Report"));
     QCOMPARE(heading.size(), 1);
     QVERIFY(qAbs(heading.first().box.top() - mm(Margin + 22.225)) < OneMm);
     QVERIFY(qAbs(heading.first().box.center().x() - mm(Margin + 76.465 + 48.948 / 2)) < OneMm);
@@ -344,7 +309,7 @@ void TestBandReport::linesAndRectanglesLandOnTheirMillimetres()
     }
     // 254 dpi: ten pixels a millimetre.
     const QString base = m_dir.filePath(QStringLiteral("lines"));
-    run(QStringLiteral("pdftoppm"),
+    runTool(QStringLiteral("pdftoppm"),
         { QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-gray"),
             QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base });
     const QImage page(base + QStringLiteral(".png"));
@@ -399,7 +364,7 @@ void TestBandReport::memoGrowsAndPushesBelow()
         QPdfWriter writer(pdf);
         report.print(&writer);
     }
-    const QList<Word> words = wordsOf(pdf);
+    const QList<Word> words = TestSupport::pdfWords(pdf);
     const QList<Word> first = find(words, QStringLiteral("Line1"));
     const QList<Word> last = find(words, QStringLiteral("Line12"));
     const QList<Word> shifted = find(words, QStringLiteral("Below"));
@@ -457,7 +422,7 @@ void TestBandReport::detailRowsFlowOverPages()
         QCOMPARE(report.print(&writer), pages);
     }
     QCOMPARE(pageCount(pdf), pages);
-    const QList<Word> words = wordsOf(pdf);
+    const QList<Word> words = TestSupport::pdfWords(pdf);
     // Every printed row once, in order, none of the others.
     int lastPage = 1;
     qreal lastTop = -1;
@@ -518,7 +483,7 @@ void TestBandReport::hiddenRegionTakesNoRoom()
         QPdfWriter writer(pdf);
         report.print(&writer);
     }
-    const QList<Word> words = wordsOf(pdf);
+    const QList<Word> words = TestSupport::pdfWords(pdf);
     auto top = [&](const QString& text) {
         const QList<Word> found = find(words, text);
         return found.size() == 1 ? found.first().box.top() : -1000.0;
@@ -556,7 +521,7 @@ void TestBandReport::pageRangeOfTheDevice()
         QCOMPARE(report.print(&writer), 2);
     }
     QCOMPARE(pageCount(pdf), 2);
-    const QList<Word> words = wordsOf(pdf);
+    const QList<Word> words = TestSupport::pdfWords(pdf);
     QCOMPARE(find(words, QStringLiteral("Page: 1")).size(), 0);
     QCOMPARE(find(words, QStringLiteral("Page: 2")).size(), 1);
     QCOMPARE(find(words, QStringLiteral("Page: 3")).size(), 1);
