@@ -120,6 +120,15 @@ private:
 
     void prepare(Table& t, const QString& name) { t.setTableName(name); }
 
+    // Opens a bank table file under a filter, as the exam start does.
+    void openFiltered(Table& bank, const QString& name, const QString& filter)
+    {
+        prepare(bank, name);
+        bank.setFilter(filter);
+        bank.setFiltered(true);
+        bank.open();
+    }
+
     // The exam set of one assembly with the given source and filter, compared record by record
     // with a plain run of the steps: the shuffle of the gathered numbers from the same seed,
     // then a key lookup on the source for each, copying the record it makes current.
@@ -152,10 +161,7 @@ private:
     QList<qint64> idsUnder(const QString& filter)
     {
         Table bank;
-        prepare(bank, QStringLiteral("korvane.DAT"));
-        bank.setFilter(filter);
-        bank.setFiltered(true);
-        bank.open();
+        openFiltered(bank, QStringLiteral("korvane.DAT"), filter);
         QList<qint64> ids;
         for (bank.first(); !bank.eof(); bank.next())
             ids.append(bank.asInteger(QStringLiteral("Q_ID")));
@@ -233,11 +239,8 @@ private Q_SLOTS:
         QFETCH(QString, filter);
         QFETCH(int, count);
         Table bank, ces;
-        prepare(bank, QStringLiteral("korvane.DAT"));
+        openFiltered(bank, QStringLiteral("korvane.DAT"), filter);
         prepare(ces, QStringLiteral("ces.DAT"));
-        bank.setFilter(filter);
-        bank.setFiltered(true);
-        bank.open();
         RandomSource random;
         RecordingProgress progress;
         const AssemblyResult result = AssembleShuffled(bank, ces,
@@ -272,11 +275,8 @@ private Q_SLOTS:
     void tablesAfterwards()
     {
         Table bank, ces;
-        prepare(bank, QStringLiteral("korvane.DAT"));
+        openFiltered(bank, QStringLiteral("korvane.DAT"), QStringLiteral("Q_EXAM_N=2"));
         prepare(ces, QStringLiteral("ces.DAT"));
-        bank.setFilter(QStringLiteral("Q_EXAM_N=2"));
-        bank.setFiltered(true);
-        bank.open();
         RandomSource random;
         AssembleShuffled(bank, ces, { .random = random, .utcTimeOfDay = [] { return SeedTime; } });
         QCOMPARE(ces.recNo(), 1);
@@ -289,11 +289,8 @@ private Q_SLOTS:
     void orderFollowsTheTimeOfDay()
     {
         Table bank, ces;
-        prepare(bank, QStringLiteral("korvane.DAT"));
+        openFiltered(bank, QStringLiteral("korvane.DAT"), QStringLiteral("Q_EXAM_N=1"));
         prepare(ces, QStringLiteral("ces.DAT"));
-        bank.setFilter(QStringLiteral("Q_EXAM_N=1"));
-        bank.setFiltered(true);
-        bank.open();
         RandomSource random;
         auto orderAt = [&](QTime t) {
             AssembleShuffled(bank, ces, { .random = random, .utcTimeOfDay = [t] { return t; } });
@@ -320,11 +317,8 @@ private Q_SLOTS:
     {
         QFETCH(int, K);
         Table bank, ces;
-        prepare(bank, QStringLiteral("korvane.DAT"));
+        openFiltered(bank, QStringLiteral("korvane.DAT"), QStringLiteral("Q_EXAM_N<>0"));
         prepare(ces, QStringLiteral("ces.DAT"));
-        bank.setFilter(QStringLiteral("Q_EXAM_N<>0"));
-        bank.setFiltered(true);
-        bank.open();
         RandomSource random;
         RecordingProgress progress;
         const AssemblyResult result = AssembleRandom(bank, ces, K,
@@ -356,11 +350,8 @@ private Q_SLOTS:
     {
         QFETCH(int, K);
         Table bank, ces;
-        prepare(bank, QStringLiteral("korvane.DAT"));
+        openFiltered(bank, QStringLiteral("korvane.DAT"), QStringLiteral("Q_EXAM_N=4"));
         prepare(ces, QStringLiteral("ces.DAT"));
-        bank.setFilter(QStringLiteral("Q_EXAM_N=4"));
-        bank.setFiltered(true);
-        bank.open();
         RandomSource random;
         AssembleShuffled(bank, ces, { .random = random });
         const QList<qint64> before = copiedIds(ces);
@@ -432,11 +423,8 @@ private Q_SLOTS:
             t.remove();
         }
         Table bank, ces;
-        prepare(bank, QStringLiteral("gapbank.DAT"));
+        openFiltered(bank, QStringLiteral("gapbank.DAT"), QStringLiteral("Q_EXAM_N<>0"));
         prepare(ces, QStringLiteral("ces.DAT"));
-        bank.setFilter(QStringLiteral("Q_EXAM_N<>0"));
-        bank.setFiltered(true);
-        bank.open();
         RandomSource random;
         for (int ms = 0; ms < 20; ++ms) {
             const QTime t = SeedTime.addMSecs(ms * 37);
@@ -464,11 +452,8 @@ private Q_SLOTS:
     void failureWhileWritingLeavesTheSetEmpty()
     {
         Table bank, ces;
-        prepare(bank, QStringLiteral("korvane.DAT"));
+        openFiltered(bank, QStringLiteral("korvane.DAT"), QStringLiteral("Q_EXAM_N<>0"));
         prepare(ces, QStringLiteral("ces.DAT"));
-        bank.setFilter(QStringLiteral("Q_EXAM_N<>0"));
-        bank.setFiltered(true);
-        bank.open();
         RandomSource random;
         AssembleShuffled(bank, ces, { .random = random });
         QCOMPARE(ces.recordCount(), 98);
@@ -498,11 +483,8 @@ private Q_SLOTS:
     void fileErrorWhileWritingLeavesTheSetEmpty()
     {
         Table bank, ces;
-        prepare(bank, QStringLiteral("korvane.DAT"));
+        openFiltered(bank, QStringLiteral("korvane.DAT"), QStringLiteral("Q_EXAM_N<>0"));
         prepare(ces, QStringLiteral("ces.DAT"));
-        bank.setFilter(QStringLiteral("Q_EXAM_N<>0"));
-        bank.setFiltered(true);
-        bank.open();
         RandomSource random;
         AssembleShuffled(bank, ces, { .random = random });
 
