@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
-# Installs what Korvane needs to build, run and test on Debian 12, when it is missing.
+# Installs what Korvane needs to build, run, test and package on Debian 12, when it is missing.
+# Every package is named here: nothing is left to "recommended" packages, which are not installed.
 set -euo pipefail
 packages=(
+  # compilers and build tools
   build-essential cmake ninja-build pkg-config
+  # Qt 6: widgets, printing, SVG; the platform plugins (xcb, offscreen) come with libqt6gui6
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
-  libsqlcipher-dev libbenchmark-dev libwmf-dev libemf2svg-dev
-  fonts-liberation fonts-dejavu-core
+  # question tables
+  libsqlcipher-dev
+  # metafile exhibits: libwmf links against these, and draws its text with the URW base fonts
+  libwmf-dev libemf2svg-dev libexpat1-dev libjpeg-dev libpng-dev zlib1g-dev libfreetype-dev
+  libx11-dev fonts-urw-base35
+  # fonts the windows and printouts use in place of Arial, MS Sans Serif and Verdana
+  fonts-liberation fonts-dejavu-core fontconfig
+  # printing backend that Qt's print dialog talks to
+  libcups2
+  # benchmarks
+  libbenchmark-dev
+  # tests: PDF read-back, a real X server for the window tests
   poppler-utils xvfb xauth
+  # the Debian package and its check
+  dpkg-dev file fakeroot lintian
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -17,5 +32,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   echo "Installing: ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
