@@ -2,6 +2,11 @@
 
 #include "store/AppError.h"
 #include "store/Table.h"
+#include "store/TableDir.h"
+#include "store/TableSession.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -140,6 +145,29 @@ private:
     Table& m_table;
 };
 
+// The current exam set is only scratch space: when its file is damaged it is set aside (never
+// deleted, the user may want to look at it) and made anew, and when it is missing it is made, so
+// that a bad file never locks the user out of every exam.
+void openScratch(Table& ces)
+{
+    try {
+        ces.open();
+        return;
+    } catch (const AppError& e) {
+        const QString path = QDir(TableDir::path()).absoluteFilePath(ces.tableName());
+        const bool missing = !QFileInfo::exists(path);
+        if (e.kind() != AppError::Kind::Damaged && !missing)
+            throw;
+        if (!missing)
+            TableDir::setAside(path);
+        const QStringList& passwords = TableSession::instance().passwords();
+        if (passwords.isEmpty())
+            throw;
+        Table::createFile(path, passwords.first());
+    }
+    ces.open();
+}
+
 // Empties the current exam set for the new exam; it is kept in exclusive use from now on.
 void emptyCurrentSet(Table& ces)
 {
@@ -147,7 +175,7 @@ void emptyCurrentSet(Table& ces)
         ces.close();
         ces.setExclusive(true);
     }
-    ces.open();
+    openScratch(ces);
     ces.emptyTable();
 }
 

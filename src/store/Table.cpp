@@ -1,4 +1,5 @@
 #include "Table.h"
+#include "TableDir.h"
 
 #include "AppError.h"
 #include "FilterExpression.h"
@@ -151,12 +152,19 @@ QString failureText(int rc, const QString& path, const QString& engineText)
     }
 }
 
+AppError failure(int rc, const QString& path, const QString& engineText)
+{
+    const bool damaged = (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
+    return AppError(failureText(rc, path, engineText),
+        damaged ? AppError::Kind::Damaged : AppError::Kind::General);
+}
+
 [[noreturn]] void failWith(int rc, const QString& path, sqlite3* db)
 {
     QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     if (engine.isEmpty() || engine == QLatin1String("not an error"))
         engine = QString::fromUtf8(sqlite3_errstr(rc));
-    throw AppError(failureText(rc, path, engine));
+    throw failure(rc, path, engine);
 }
 
 int exec(sqlite3* db, const char* sql)
@@ -487,7 +495,7 @@ sqlite3* Table::Private::connect(bool exclusiveUse)
             if ((rc & 0xff) == SQLITE_NOTADB) {
                 sqlite3_close(conn);
                 if (&password == &passwords.back())
-                    throw AppError(failureText(rc, p, QString::fromUtf8(sqlite3_errstr(rc))));
+                    throw failure(rc, p, QString::fromUtf8(sqlite3_errstr(rc)));
                 continue;
             }
             if (rc != SQLITE_OK)
@@ -534,7 +542,8 @@ void Table::Private::checkSchema(sqlite3* conn) const
         failWith(step, p, conn);
     if (!found.all())
         throw AppError(QStringLiteral("Table file %1 in %2 is not a Korvane question table")
-                           .arg(fileOf(p), nativeDir(p)));
+                           .arg(fileOf(p), nativeDir(p)),
+            AppError::Kind::Damaged);
 }
 
 std::vector<qint64> Table::Private::readIds(bool applyFilter) const
@@ -858,7 +867,7 @@ void Table::open()
         return;
     if (d->name.isEmpty())
         throw AppError(QStringLiteral("No table file name has been given"));
-    d->path = QDir::current().absoluteFilePath(d->name);
+    d->path = QDir(TableDir::path()).absoluteFilePath(d->name);
     try {
         d->db = d->connect(d->exclusive);
         QByteArray insert = "INSERT INTO questions (" + columnList(1) + ") VALUES (?";
@@ -1368,7 +1377,7 @@ void Table::emptyTable()
                                    "DELETE FROM sqlite_sequence WHERE name = 'questions';";
     if (!d->db) {
         // A closed table is emptied through a connection of its own.
-        d->path = QDir::current().absoluteFilePath(d->name);
+        d->path = QDir(TableDir::path()).absoluteFilePath(d->name);
         sqlite3* conn = nullptr;
         try {
             conn = d->connect(true);
