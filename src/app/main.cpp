@@ -2,8 +2,10 @@
 #include "app/KorvaneApplication.h"
 #include "app/MainUnit.h"
 #include "app/SingleInstance.h"
+#include "store/TableDir.h"
 #include "toolkit/MessageBoxes.h"
 
+#include <QTimer>
 #include <QWidget>
 
 int main(int argc, char** argv)
@@ -34,6 +36,9 @@ int main(int argc, char** argv)
         w->activateWindow();
     });
     forms().MainForm->show();
+    // The user's tables are made (or a newer shipped bank taken in) once the event loop runs, so a
+    // failure shows in the error box.
+    QTimer::singleShot(0, [] { TableDir::path(); });
     const int rc = app.exec();
     Forms::destroy();
     return rc;
