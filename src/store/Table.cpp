@@ -1061,6 +1061,11 @@ void Table::refresh()
     d->notify();
 }
 
+std::vector<qint64> Table::keys() const
+{
+    return d->vis;
+}
+
 QVariant Table::value(const QString& field) const
 {
     d->checkOpen();
