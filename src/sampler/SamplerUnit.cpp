@@ -580,7 +580,9 @@ void TSamplerForm::SyncTree()
         sel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         fcDBTreeView1->scrollTo(index);
     } else if (t->state() != Table::Edit) {
-        sel->clear();
+        // The current node stays where it was: a tree without one would take the first node as
+        // current when it gets the focus, and so move the table.
+        sel->clearSelection();
     }
     m_syncing = false;
 }
@@ -592,6 +594,11 @@ void TSamplerForm::TreeCurrentChanged()
     const QModelIndex index = fcDBTreeView1->currentIndex();
     if (!index.isValid() || !userSet()->isOpen())
         return;
+    if (userSet()->state() == Table::Insert) {
+        // A new item leaves only by Save or Cancel.
+        SyncTree();
+        return;
+    }
     try {
         // Moving away saves the changes typed into the item, or drops an edit without any.
         userSet()->findKey(m_treeModel->keyAt(index.row()));
