@@ -10,6 +10,7 @@
 #include "sampler/ItemTree.h"
 #include "sampler/Rep1Unit.h"
 #include "sampler/SamplerUnit.h"
+#include "store/AppError.h"
 #include "store/Table.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/OutlinedLabel.h"
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -601,6 +603,238 @@ private Q_SLOTS:
         for (const Stored& item : storedItems())
             stored << QString::number(item.qid);
         QCOMPARE(stored, tree);
+    }
+    // Edit by command: Edit Item and Modified before anything is typed, the commands locked until
+    // Save; an item with no section and no type shows neither.
+    void editByCommand()
+    {
+        writeUserSet({ { QStringLiteral("no section"), 0, false, QString() } });
+        openSampler();
+        QCOMPARE(s()->SelectedSection(), -1);
+        QCOMPARE(s()->TypeChoice(), 0);
+        s()->EditAct->trigger();
+        QCOMPARE(userSet()->state(), Table::Edit);
+        QCOMPARE(s()->fcLabel4->text(), QStringLiteral("Edit Item"));
+        QCOMPARE(panel(2), QStringLiteral(" Edit Item"));
+        QCOMPARE(panel(3), QStringLiteral(" Modified"));
+        QCOMPARE(panel(0), QStringLiteral(" Item ID: 1"));
+        QCOMPARE(panel(1), QStringLiteral(" Items: 1"));
+        QVERIFY(actionsEnabled(false, false, false));
+        QVERIFY(!s()->fcDBTreeView1->isEnabled());
+        QVERIFY(s()->BitBtn1->isEnabled() && s()->BitBtn2->isEnabled());
+        clickSection(5);
+        QTest::mouseClick(s()->BitBtn1, Qt::LeftButton);
+        QCOMPARE(s()->fcLabel4->text(), QStringLiteral("Item ID: 1"));
+        QCOMPARE(panel(3), QStringLiteral(" Saved"));
+        QVERIFY(actionsEnabled(true, true, true));
+        closeSampler();
+        QCOMPARE(storedItems()[0].section, 6);
+        QVERIFY(!storedItems()[0].multiple);
+    }
+
+    // Save with no section chosen refuses, asks for one and keeps the new item pending; once a
+    // section is chosen the item is stored with it, as the first of the set.
+    void saveWithoutSection()
+    {
+        writeUserSet({});
+        openSampler();
+        s()->AddAct->trigger();
+        ScriptedMessageBoxes boxes;
+        QTest::mouseClick(s()->BitBtn1, Qt::LeftButton);
+        QCOMPARE(boxes.asked().size(), size_t(1));
+        QCOMPARE(boxes.asked()[0].text, QStringLiteral("Please select a section for this item."));
+        QCOMPARE(boxes.asked()[0].type, MessageBoxes::Information);
+        QCOMPARE(boxes.asked()[0].buttons, int(MessageBoxes::Ok));
+        QCOMPARE(userSet()->state(), Table::Insert);
+        QCOMPARE(s()->fcLabel4->text(), QStringLiteral("Add new item"));
+        QCOMPARE(panel(3), QStringLiteral(" Modified"));
+        QVERIFY(s()->BitBtn1->isEnabled());
+        QCOMPARE(s()->PageControl1->currentWidget(), s()->TabSheet2);
+        QCOMPARE(QApplication::focusWidget(), s()->ListBox1);
+        QVERIFY(storedItems().isEmpty());
+        clickSection(1);
+        QTest::mouseClick(s()->BitBtn1, Qt::LeftButton);
+        QCOMPARE(boxes.asked().size(), size_t(1));
+        QCOMPARE(userSet()->state(), Table::Browse);
+        QCOMPARE(s()->fcLabel4->text(), QStringLiteral("Item ID: 1"));
+        QCOMPARE(panel(1), QStringLiteral(" Items: 1"));
+        QVERIFY(actionsEnabled(true, true, true));
+        QCOMPARE(treeTexts(), QStringList({ "1" }));
+        closeSampler();
+        QCOMPARE(storedItems().size(), 1);
+        QCOMPARE(storedItems()[0].section, 2);
+    }
+
+    // A section chosen on an empty set starts a new item; like Add, it can only be saved or
+    // cancelled, so no item gets stored without a section by moving away.
+    void sectionChosenOnEmptySet()
+    {
+        writeUserSet({});
+        openSampler();
+        clickSection(3);
+        QCOMPARE(userSet()->state(), Table::Insert);
+        QCOMPARE(s()->fcLabel4->text(), QStringLiteral("Add new item"));
+        QVERIFY(actionsEnabled(false, false, false));
+        QTest::mouseClick(s()->BitBtn1, Qt::LeftButton);
+        QCOMPARE(storedItems().size(), 1);
+        QCOMPARE(storedItems()[0].section, 4);
+        QVERIFY(actionsEnabled(true, true, true));
+        closeSampler();
+    }
+
+    // Empty question set warns, and on OK drops a pending addition, reopens the set for
+    // exclusive use and removes every item; anything else leaves the set alone.
+    void emptyQuestionSet_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("cancel") << int(MessageBoxes::Cancel) << false;
+        QTest::newRow("ok while browsing") << int(MessageBoxes::Ok) << false;
+        QTest::newRow("ok during an addition") << int(MessageBoxes::Ok) << true;
+    }
+    void emptyQuestionSet()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, adding);
+        writeUserSet(threeItems());
+        openSampler();
+        if (adding)
+            s()->AddAct->trigger();
+        ScriptedMessageBoxes boxes;
+        boxes.answer(answer);
+        s()->Emptyquestionset1->trigger();
+        QCOMPARE(boxes.asked().size(), size_t(1));
+        QCOMPARE(boxes.asked()[0].text,
+            QStringLiteral(
+                "This action will erase all items in this question set!\rAre you sure?"));
+        QCOMPARE(boxes.asked()[0].type, MessageBoxes::Warning);
+        QCOMPARE(boxes.asked()[0].buttons, MessageBoxes::Ok | MessageBoxes::Cancel);
+        QVERIFY(userSet()->isOpen());
+        if (answer != MessageBoxes::Ok) {
+            QCOMPARE(s()->fcLabel4->text(), QStringLiteral("Item ID: 1"));
+            QCOMPARE(treeTexts().size(), 3);
+            QVERIFY(!userSet()->exclusive());
+            closeSampler();
+            QCOMPARE(storedItems().size(), 3);
+            return;
+        }
+        QVERIFY(userSet()->exclusive());
+        QCOMPARE(userSet()->state(), Table::Browse);
+        QCOMPARE(s()->fcLabel4->text(), QStringLiteral("The question set is empty"));
+        QCOMPARE(panel(0), QStringLiteral(" Empty"));
+        QCOMPARE(panel(1), QStringLiteral(" Items: 0"));
+        QCOMPARE(panel(2), QStringLiteral("  Browsing"));
+        if (adding)
+            QCOMPARE(panel(3), QString());
+        QVERIFY(actionsEnabled(true, false, false));
+        QVERIFY(s()->fcDBTreeView1->isEnabled());
+        QVERIFY(treeTexts().isEmpty());
+        // Held for this program alone while the sampler is open.
+        Table other;
+        other.setTableName(QStringLiteral("korvaneusr.DAT"));
+        ScriptedMessageBoxes noBoxes;
+        QVERIFY_THROWS_EXCEPTION(AppError, other.open());
+        closeSampler();
+        QVERIFY(userSet()->exclusive()); // also for later openings
+        QVERIFY(storedItems().isEmpty());
+    }
+
+    // Closing asks first: Cancel keeps the window and the pending change, OK drops it.
+    void closeCancelled()
+    {
+        writeUserSet(threeItems());
+        openSampler();
+        clickSection(0);
+        QCOMPARE(userSet()->state(), Table::Edit);
+        ScriptedMessageBoxes boxes;
+        boxes.answer(MessageBoxes::Cancel);
+        s()->close();
+        QCOMPARE(boxes.asked().size(), size_t(1));
+        QCOMPARE(boxes.asked()[0].text, QStringLiteral("Are you sure to exit?"));
+        QVERIFY(s()->isVisible());
+        QVERIFY(!forms().MainForm->isVisible());
+        QCOMPARE(userSet()->state(), Table::Edit);
+        QCOMPARE(s()->SelectedSection(), 0);
+        QCOMPARE(panel(3), QStringLiteral(" Modified"));
+        QVERIFY(s()->BitBtn1->isEnabled());
+        QTest::mouseClick(s()->BitBtn1, Qt::LeftButton);
+        closeSampler();
+        QCOMPARE(storedItems()[0].section, 1);
+    }
+
+    // Closing during an addition drops it; the sampler reopens with the toolbar enabled and no
+    // trace of the unsaved item.
+    void closeDuringAddThenReopen()
+    {
+        writeUserSet(threeItems());
+        openSampler();
+        s()->AddAct->trigger();
+        clickSection(2);
+        QCOMPARE(userSet()->state(), Table::Insert);
+        closeSampler();
+        QCOMPARE(panel(3), QString());
+        QCOMPARE(storedItems().size(), 3);
+        openSampler();
+        QVERIFY(actionsEnabled(true, true, true));
+        QVERIFY(s()->fcDBTreeView1->isEnabled());
+        QVERIFY(!s()->BitBtn1->isEnabled());
+        QCOMPARE(s()->fcLabel4->text(), QStringLiteral("Item ID: 1"));
+        QCOMPARE(panel(1), QStringLiteral(" Items: 3"));
+        QCOMPARE(treeTexts(), QStringList({ "1", "2", "3" }));
+        QCOMPARE(s()->PageControl1->currentIndex(), 0);
+        closeSampler();
+    }
+
+    // Status panel 3 keeps its text across openings.
+    void savedKeptAcrossOpenings()
+    {
+        writeUserSet(threeItems());
+        openSampler();
+        s()->EditAct->trigger();
+        QTest::mouseClick(s()->BitBtn1, Qt::LeftButton);
+        QCOMPARE(panel(3), QStringLiteral(" Saved"));
+        closeSampler();
+        openSampler();
+        QCOMPARE(panel(3), QStringLiteral(" Saved"));
+        closeSampler();
+    }
+
+    // Enter presses Save and Escape presses Cancel where the focused control leaves the key
+    // alone; while browsing both are disabled and the keys do nothing.
+    void enterAndEscape()
+    {
+        writeUserSet(threeItems());
+        openSampler();
+        s()->PageControl1->setCurrentWidget(s()->TabSheet2);
+        QTest::keyClick(s()->ListBox1, Qt::Key_Return);
+        QCOMPARE(userSet()->state(), Table::Browse);
+        QTest::keyClick(s()->ListBox1, Qt::Key_Down); // a direct change of the section
+        QCOMPARE(userSet()->state(), Table::Edit);
+        QCOMPARE(s()->SelectedSection(), 4);
+        QTest::keyClick(s()->ListBox1, Qt::Key_Escape);
+        QCOMPARE(userSet()->state(), Table::Browse);
+        QCOMPARE(s()->SelectedSection(), 3);
+        QCOMPARE(panel(3), QString());
+        QTest::keyClick(s()->ListBox1, Qt::Key_Down);
+        QTest::keyClick(s()->ListBox1, Qt::Key_Enter);
+        QCOMPARE(userSet()->state(), Table::Browse);
+        QCOMPARE(panel(3), QStringLiteral(" Saved"));
+        closeSampler();
+        QCOMPARE(storedItems()[0].section, 5);
+    }
+
+    // The "Type, Section" tab hands the focus to the section list.
+    void typeSectionTabFocus()
+    {
+        writeUserSet(threeItems());
+        openSampler();
+        s()->PageControl1->setCurrentWidget(s()->TabSheet4);
+        s()->PageControl1->setCurrentWidget(s()->TabSheet2);
+        QCOMPARE(QApplication::focusWidget(), s()->ListBox1);
+        QTest::keyClick(s()->PageControl1->tabBar(), Qt::Key_Right);
+        QTest::keyClick(s()->PageControl1->tabBar(), Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), s()->ListBox1);
+        closeSampler();
     }
 };
 
