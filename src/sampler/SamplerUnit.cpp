@@ -352,7 +352,8 @@ QWidget* TSamplerForm::buildTypeSectionTab()
     auto* tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabSheet2"));
     auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(30, 30, 30, 30);
+    // Nothing stands in the bottom border, so a short tab cuts into it rather than the list.
+    layout->setContentsMargins(30, 30, 30, 0);
     auto* inner = new Panel;
     layout->addWidget(inner, 1);
 
@@ -504,8 +505,10 @@ void TSamplerForm::OpenUserSet()
     forms().MainForm->hide();
     m_syncing = true;
     ListBox1->clear();
-    for (int s = 1; s <= SectionNames::Count; ++s)
-        ListBox1->addItem(SectionNames::name(s));
+    for (int s = 1; s <= SectionNames::Count; ++s) {
+        auto* row = new QListWidgetItem(SectionNames::name(s), ListBox1);
+        row->setSizeHint(QSize(0, 16));
+    }
     m_syncing = false;
     // Edit and Delete come back disabled from the data module when the set is empty.
     EnableActions(true);

@@ -1,5 +1,6 @@
 // A walk through the program's windows that saves a picture of each into the build folder's
 // tour/ folder, so that anyone can look at what the program shows.
+#include "TestSupport.h"
 #include "app/AboutUnit.h"
 #include "app/Forms.h"
 #include "app/KorvaneApplication.h"
@@ -7,19 +8,21 @@
 #include "exam/NameUnit.h"
 #include "exam/TestUnit.h"
 #include "grading/ScoreUnit.h"
+#include "sampler/SamplerUnit.h"
 #include "store/Table.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/OutlinedLabel.h"
 #include "toolkit/Panel.h"
 #include "toolkit/ShadeButton.h"
-#include "TestSupport.h"
 
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTimer>
 
 class TestTour : public QObject {
@@ -31,10 +34,7 @@ private Q_SLOTS:
         m_folder = std::make_unique<TestSupport::ProgramWindows>();
         QVERIFY(m_folder->isValid());
     }
-    void cleanupTestCase()
-    {
-        m_folder.reset();
-    }
+    void cleanupTestCase() { m_folder.reset(); }
 
     void startMenu()
     {
@@ -87,10 +87,11 @@ private Q_SLOTS:
         // Answer every item with its first choice, marking item 2.
         for (int i = 0; i < t->ItemCount; ++i) {
             QTest::mouseClick(t->findChild<QLabel*>(QStringLiteral("ALabel1")), Qt::LeftButton,
-                              Qt::KeyboardModifiers(), QPoint(2, 2));
+                Qt::KeyboardModifiers(), QPoint(2, 2));
             QVERIFY(itemStates()[t->dtCurrentSet->recNo() - 1].Chosen[0]);
             if (i == 1)
-                QTest::mouseClick(t->MarkBox, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 8));
+                QTest::mouseClick(
+                    t->MarkBox, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 8));
             if (t->NextButton->isEnabled())
                 QTest::mouseClick(t->NextButton, Qt::LeftButton);
         }
@@ -119,6 +120,37 @@ private Q_SLOTS:
         QCOMPARE(t->SessionMode, qint32(NoExam));
         QVERIFY(t->Panel4->isVisible());
         t->hide();
+    }
+
+    // The test sampler: a new item written through its window, then a picture of each tab.
+    void sampler()
+    {
+        TMainForm* f = forms().MainForm;
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        ScriptedMessageBoxes boxes;
+        boxes.answer(MessageBoxes::Ok); // "Are you sure to exit?"
+        TSamplerForm* s = forms().SamplerForm;
+        QStringList shots;
+        QTimer::singleShot(100, [&] {
+            QVERIFY(s->isVisible());
+            s->AddAct->trigger();
+            s->PageControl1->setCurrentWidget(s->TabSheet2);
+            s->ListBox1->setCurrentRow(3);
+            QTest::mouseClick(s->BitBtn1, Qt::LeftButton);
+            for (int tab = 0; tab < s->PageControl1->count(); ++tab) {
+                s->PageControl1->setCurrentIndex(tab);
+                QTest::qWait(30);
+                shots << TestSupport::saveShot(s, QStringLiteral("08-sampler-tab%1").arg(tab + 1));
+            }
+            s->close();
+        });
+        QTest::mouseClick(f->SamplerBtn, Qt::LeftButton);
+        QCOMPARE(shots.size(), 4);
+        for (const QString& shot : shots)
+            QVERIFY(!QImage(shot).isNull());
+        QVERIFY(f->isVisible());
+        f->hide();
     }
 
 private:
