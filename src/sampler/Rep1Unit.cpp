@@ -3,6 +3,7 @@
 #include "app/Forms.h"
 #include "sampler/SamplerTexts.h"
 #include "sampler/SamplerUnit.h"
+#include "store/DataLink.h"
 #include "store/Table.h"
 #include "toolkit/OutlinedLabel.h"
 
@@ -18,8 +19,11 @@ TDM::TDM(QObject* parent)
     dtUserSet = new Table(this);
     dtUserSet->setObjectName(QStringLiteral("dtUserSet"));
     dtUserSet->setTableName(QStringLiteral("korvaneusr.DAT"));
-    connect(dtUserSet, &Table::stateChanged, this, &TDM::dsUserSetStateChange);
-    connect(dtUserSet, &Table::dataChanged, this, &TDM::dsUserSetDataChange);
+    dsUserSet = new DataLink(this);
+    dsUserSet->setObjectName(QStringLiteral("dsUserSet"));
+    dsUserSet->setTable(dtUserSet);
+    connect(dsUserSet, &DataLink::stateChanged, this, &TDM::dsUserSetStateChange);
+    connect(dsUserSet, &DataLink::dataChanged, this, &TDM::dsUserSetDataChange);
 }
 
 void TDM::dsUserSetStateChange()
@@ -27,7 +31,7 @@ void TDM::dsUserSetStateChange()
     show(SamplerTexts::stateChange(dtUserSet->state()));
 }
 
-void TDM::dsUserSetDataChange(const QString&)
+void TDM::dsUserSetDataChange()
 {
     // A closed table has no record to show.
     if (dtUserSet->state() == Table::Inactive)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class DataLink;
 class Table;
 struct SamplerView;
 
@@ -14,10 +15,12 @@ public:
     explicit TDM(QObject* parent = nullptr);
 
     Table* dtUserSet;
+    // The data source of the user set: its changes of state and of the current record.
+    DataLink* dsUserSet;
 
 public Q_SLOTS:
     void dsUserSetStateChange();
-    void dsUserSetDataChange(const QString& field);
+    void dsUserSetDataChange();
 
 private:
     void show(const SamplerView& view);

@@ -8,6 +8,7 @@
 #include "sampler/SamplerTexts.h"
 #include "store/SectionNames.h"
 #include "store/Table.h"
+#include "toolkit/DbControls.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/Modal.h"
@@ -343,7 +344,17 @@ QWidget* TSamplerForm::buildQuestionTab()
     tab->setObjectName(QStringLiteral("TabSheet1"));
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(20, 20, 20, 20);
-    layout->addWidget(hint(QStringLiteral("Enter the question text in the box bellow.")));
+    auto* label = hint(QStringLiteral("Enter the question text in the box bellow."));
+    layout->addWidget(label);
+    DBMemo1 = new DbMemo;
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    DBMemo1->setFont(controlFont());
+    DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    DBMemo1->setTable(userSet());
+    DBMemo1->setFieldName(QStringLiteral("Q_TEXT"));
+    DBMemo1->setAccessibleName(QStringLiteral("Test question"));
+    label->setBuddy(DBMemo1);
+    layout->addWidget(DBMemo1, 1);
     return tab;
 }
 
@@ -416,6 +427,31 @@ QWidget* TSamplerForm::buildChoicesTab()
     auto* rows = new QWidget;
     rows->setObjectName(QStringLiteral("ChoiceRows"));
     rows->setMinimumSize(EditLeft + 60, ChoiceTops[5] + 21 + 8);
+    for (int i = 0; i < 6; ++i) {
+        const QString letter = QString(QChar(u'a' + i));
+        auto* box = new DbCheckBox(letter + QLatin1Char('.'), rows);
+        box->setObjectName(QStringLiteral("DBCheckBox%1").arg(i + 1));
+        box->setFont(controlFont());
+        box->setTable(userSet());
+        box->setFieldName(QStringLiteral("A%1").arg(i + 1));
+        box->setAccessibleName(QStringLiteral("Choice %1 is correct").arg(letter));
+        box->setGeometry(CheckBoxLeft, ChoiceTops[i] + 2, EditLeft - CheckBoxLeft - 2, 17);
+        auto* edit = new DbEdit(rows);
+        edit->setObjectName(QStringLiteral("DBEdit%1").arg(i + 2));
+        edit->setFont(controlFont());
+        edit->setTable(userSet());
+        edit->setFieldName(QStringLiteral("Q%1").arg(i + 1));
+        edit->setAccessibleName(QStringLiteral("Choice %1").arg(letter));
+        edit->setGeometry(EditLeft, ChoiceTops[i], 300, 21);
+        DBCheckBoxes[size_t(i)] = box;
+        DBEdits[size_t(i)] = edit;
+    }
+    // Tab order row by row: the flag, then its text.
+    for (int i = 0; i < 6; ++i) {
+        QWidget::setTabOrder(DBCheckBoxes[size_t(i)], DBEdits[size_t(i)]);
+        if (i < 5)
+            QWidget::setTabOrder(DBEdits[size_t(i)], DBCheckBoxes[size_t(i + 1)]);
+    }
     ScrollBox2->setWidget(rows);
     ScrollBox2->installEventFilter(this);
     layout->addWidget(ScrollBox2, 1);
@@ -428,7 +464,17 @@ QWidget* TSamplerForm::buildExplanationTab()
     tab->setObjectName(QStringLiteral("TabSheet4"));
     auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(20, 20, 20, 20);
-    layout->addWidget(hint(QStringLiteral("Enter the explanation text.")));
+    auto* label = hint(QStringLiteral("Enter the explanation text."));
+    layout->addWidget(label);
+    DBMemo2 = new DbMemo;
+    DBMemo2->setObjectName(QStringLiteral("DBMemo2"));
+    DBMemo2->setFont(controlFont());
+    DBMemo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    DBMemo2->setTable(userSet());
+    DBMemo2->setFieldName(QStringLiteral("Q_EXPL"));
+    DBMemo2->setAccessibleName(QStringLiteral("Explanation"));
+    label->setBuddy(DBMemo2);
+    layout->addWidget(DBMemo2, 1);
     return tab;
 }
 
@@ -439,6 +485,10 @@ QWidget* TSamplerForm::buildButtonStrip()
     strip->setFixedHeight(36);
     auto* layout = new QHBoxLayout(strip);
     layout->setContentsMargins(4, 3, 6, 4);
+    DBNavigator1 = new DbNavigator;
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setTable(userSet());
+    layout->addWidget(DBNavigator1);
     layout->addStretch(1);
 
     BitBtn1 = new QPushButton(twoState(tickPicture(16)), QStringLiteral("Save"));
@@ -528,6 +578,7 @@ void TSamplerForm::EnableActions(bool enable)
     EditAct->setEnabled(enable);
     DelAct->setEnabled(enable);
     fcDBTreeView1->setEnabled(enable);
+    DBNavigator1->setEnabled(enable);
 }
 
 void TSamplerForm::ShowSection(int row)
@@ -721,6 +772,8 @@ void TSamplerForm::TabSheet2Enter()
 void TSamplerForm::PageControl1Resize()
 {
     // The answer edits end 10 pixels short of the right edge of the answers area.
+    for (DbEdit* edit : DBEdits)
+        edit->resize(ScrollBox2->width() - edit->x() - 10, edit->height());
 }
 
 void TSamplerForm::About1Click()

@@ -3,6 +3,10 @@
 #include <QMainWindow>
 #include <array>
 
+class DbCheckBox;
+class DbEdit;
+class DbMemo;
+class DbNavigator;
 class ItemTreeModel;
 class OutlinedLabel;
 class QAction;
@@ -70,9 +74,14 @@ public:
     QWidget* TabSheet2;
     QWidget* TabSheet3;
     QWidget* TabSheet4;
+    DbMemo* DBMemo1; // Q_TEXT
     QComboBox* ComboBox1;
     QListWidget* ListBox1;
     QScrollArea* ScrollBox2;
+    std::array<DbCheckBox*, 6> DBCheckBoxes; // DBCheckBox1 .. DBCheckBox6: A1 .. A6
+    std::array<DbEdit*, 6> DBEdits; // DBEdit2 .. DBEdit7: Q1 .. Q6
+    DbMemo* DBMemo2; // Q_EXPL
+    DbNavigator* DBNavigator1;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
     QStatusBar* StatusBar1;
