@@ -10,12 +10,14 @@
 #include "grading/ScoreUnit.h"
 #include "sampler/SamplerUnit.h"
 #include "store/Table.h"
+#include "toolkit/DbControls.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/OutlinedLabel.h"
 #include "toolkit/Panel.h"
 #include "toolkit/ShadeButton.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,8 +137,22 @@ private Q_SLOTS:
         QTimer::singleShot(100, [&] {
             QVERIFY(s->isVisible());
             s->AddAct->trigger();
+            QTest::keyClicks(s->DBMemo1,
+                QStringLiteral("A user cannot reach the file server by name, but can by its "
+                               "address. Which two services should you check first?"));
             s->PageControl1->setCurrentWidget(s->TabSheet2);
+            s->ComboBox1->setCurrentIndex(1);
             s->ListBox1->setCurrentRow(3);
+            s->PageControl1->setCurrentWidget(s->TabSheet3);
+            const char* choices[] = { "DNS", "DHCP", "WINS", "File sharing" };
+            for (int i = 0; i < 4; ++i)
+                QTest::keyClicks(s->DBEdits[size_t(i)], QLatin1String(choices[i]));
+            QTest::mouseClick(s->DBCheckBoxes[0], Qt::LeftButton);
+            QTest::mouseClick(s->DBCheckBoxes[2], Qt::LeftButton);
+            s->PageControl1->setCurrentWidget(s->TabSheet4);
+            QTest::keyClicks(s->DBMemo2,
+                QStringLiteral("Names are resolved by DNS, and by WINS for older clients; the "
+                               "address works, so the network itself is fine."));
             QTest::mouseClick(s->BitBtn1, Qt::LeftButton);
             for (int tab = 0; tab < s->PageControl1->count(); ++tab) {
                 s->PageControl1->setCurrentIndex(tab);
