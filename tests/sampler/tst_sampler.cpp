@@ -12,6 +12,7 @@
 #include "sampler/SamplerUnit.h"
 #include "store/AppError.h"
 #include "store/Table.h"
+#include "toolkit/DbControls.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/OutlinedLabel.h"
 #include "toolkit/ShadeButton.h"
@@ -835,6 +836,258 @@ private Q_SLOTS:
         QTest::keyClick(s()->PageControl1->tabBar(), Qt::Key_Left);
         QCOMPARE(QApplication::focusWidget(), s()->ListBox1);
         closeSampler();
+    }
+    // Add starts an empty item with the focus in the question; what is typed on the four tabs is
+    // what Save stores, with the Q_ID the table gives it.
+    void addTypedItem()
+    {
+        writeUserSet(threeItems());
+        openSampler();
+        s()->PageControl1->setCurrentWidget(s()->TabSheet3);
+        s()->AddAct->trigger();
+        QCOMPARE(s()->PageControl1->currentWidget(), s()->TabSheet1);
+        QCOMPARE(QApplication::focusWidget(), s()->DBMemo1);
+        QVERIFY(s()->DBMemo1->toPlainText().isEmpty());
+        QVERIFY(s()->DBMemo2->toPlainText().isEmpty());
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY(s()->DBEdits[size_t(i)]->text().isEmpty());
+            QVERIFY(!s()->DBCheckBoxes[size_t(i)]->isChecked());
+        }
+        QTest::keyClicks(s()->DBMemo1, QStringLiteral("Which two?"));
+        QTest::keyClick(s()->DBMemo1, Qt::Key_Return); // a new line in the memo, not Save
+        QTest::keyClicks(s()->DBMemo1, QStringLiteral("Pick both."));
+        QCOMPARE(userSet()->state(), Table::Insert);
+        s()->PageControl1->setCurrentWidget(s()->TabSheet3);
+        QTest::keyClicks(s()->DBEdits[0], QStringLiteral("alpha"));
+        QTest::keyClicks(s()->DBEdits[5], QStringLiteral("zeta"));
+        QTest::mouseClick(s()->DBCheckBoxes[5], Qt::LeftButton);
+        // Texts do not change while an item is typed.
+        QCOMPARE(s()->fcLabel4->text(), QStringLiteral("Add new item"));
+        QCOMPARE(panel(2), QStringLiteral(" Add new item"));
+        QCOMPARE(panel(3), QStringLiteral(" Modified"));
+        s()->PageControl1->setCurrentWidget(s()->TabSheet4);
+        QTest::keyClicks(s()->DBMemo2, QStringLiteral("Because."));
+        QTest::mouseClick(s()->BitBtn1, Qt::LeftButton);
+        QCOMPARE(s()->fcLabel4->text(), QStringLiteral("Item ID: 4"));
+        closeSampler();
+
+        Table user;
+        user.setTableName(QStringLiteral("korvaneusr.DAT"));
+        user.open();
+        QVERIFY(user.findKey(4));
+        QCOMPARE(user.asString(QStringLiteral("Q_TEXT")), QStringLiteral("Which two?\nPick both."));
+        QCOMPARE(user.asString(QStringLiteral("Q_EXPL")), QStringLiteral("Because."));
+        QCOMPARE(user.asString(QStringLiteral("Q1")), QStringLiteral("alpha"));
+        QCOMPARE(user.asString(QStringLiteral("Q6")), QStringLiteral("zeta"));
+        QVERIFY(user.asBoolean(QStringLiteral("A6")));
+        QVERIFY(!user.asBoolean(QStringLiteral("A1")));
+        QCOMPARE(user.asInteger(QStringLiteral("Q_SECT")), 4); // from item 1, current before
+        for (const char* field : { "Q_EXAM_N", "Q_SIM", "PICT1", "PICT2", "Q_OR_NUMBER", "U_MEMO",
+                 "Q2", "Q3", "Q4", "Q5" })
+            QVERIFY2(user.isNull(QLatin1String(field)), field);
+    }
+
+    // Typing while browsing starts an edit with the commands still enabled; the navigator's
+    // next button then saves the typing without a question, also when moving by the tree.
+    void typedWhileBrowsingSavedByMoving_data()
+    {
+        QTest::addColumn<bool>("byTree");
+        QTest::newRow("navigator") << false;
+        QTest::newRow("tree") << true;
+    }
+    void typedWhileBrowsingSavedByMoving()
+    {
+        QFETCH(bool, byTree);
+        writeUserSet(threeItems());
+        openSampler();
+        ScriptedMessageBoxes boxes;
+        s()->PageControl1->setCurrentWidget(s()->TabSheet4);
+        s()->DBMemo2->setFocus();
+        s()->DBMemo2->moveCursor(QTextCursor::End);
+        QTest::keyClicks(s()->DBMemo2, QStringLiteral(" Port 53."));
+        QCOMPARE(userSet()->state(), Table::Edit);
+        QCOMPARE(s()->fcLabel4->text(), QStringLiteral("Edit Item"));
+        QVERIFY(actionsEnabled(true, true, true));
+        QVERIFY(s()->DBNavigator1->isEnabled());
+        QVERIFY(s()->BitBtn1->isEnabled());
+        if (byTree)
+            clickNode(2);
+        else
+            QTest::mouseClick(s()->DBNavigator1->button(DbNavigator::Next), Qt::LeftButton);
+        QVERIFY(boxes.asked().empty());
+        QCOMPARE(userSet()->state(), Table::Browse);
+        QCOMPARE(s()->fcLabel4->text(), QStringLiteral("Item ID: 2"));
+        QCOMPARE(currentTreeText(), QStringLiteral("2"));
+        QCOMPARE(s()->DBMemo2->toPlainText(), QStringLiteral("Both."));
+        QCOMPARE(panel(3), QStringLiteral(" Modified")); // kept until Save or Cancel
+        QTest::mouseClick(s()->DBNavigator1->button(DbNavigator::First), Qt::LeftButton);
+        QCOMPARE(s()->DBMemo2->toPlainText(), QStringLiteral("53. Port 53."));
+        closeSampler();
+    }
+
+    // A flag ticked while browsing and an unchanged edit dropped by moving away.
+    void flagTickedWhileBrowsing()
+    {
+        writeUserSet(threeItems());
+        openSampler();
+        s()->PageControl1->setCurrentWidget(s()->TabSheet3);
+        QVERIFY(s()->DBCheckBoxes[0]->isChecked());
+        QCOMPARE(s()->DBEdits[0]->text(), QStringLiteral("first"));
+        QTest::mouseClick(s()->DBCheckBoxes[1], Qt::LeftButton);
+        QCOMPARE(userSet()->state(), Table::Edit);
+        QTest::mouseClick(s()->DBNavigator1->button(DbNavigator::Last), Qt::LeftButton);
+        QCOMPARE(s()->fcLabel4->text(), QStringLiteral("Item ID: 3"));
+        QVERIFY(!s()->DBCheckBoxes[1]->isChecked());
+        // Navigator: at the last item only First and Prior can move.
+        QVERIFY(s()->DBNavigator1->button(DbNavigator::First)->isEnabled());
+        QVERIFY(!s()->DBNavigator1->button(DbNavigator::Last)->isEnabled());
+        QTest::mouseClick(s()->DBNavigator1->button(DbNavigator::First), Qt::LeftButton);
+        QVERIFY(s()->DBCheckBoxes[1]->isChecked());
+        closeSampler();
+    }
+
+    // Closing with Cancel keeps typed text pending; Cancel then restores the stored text.
+    void closeCancelledKeepsTyping()
+    {
+        writeUserSet(threeItems());
+        openSampler();
+        s()->DBMemo1->setFocus();
+        s()->DBMemo1->selectAll();
+        QTest::keyClicks(s()->DBMemo1, QStringLiteral("Changed"));
+        ScriptedMessageBoxes boxes;
+        boxes.answer(MessageBoxes::Cancel);
+        s()->close();
+        QVERIFY(s()->isVisible());
+        QCOMPARE(userSet()->state(), Table::Edit);
+        QCOMPARE(s()->DBMemo1->toPlainText(), QStringLiteral("Changed"));
+        QCOMPARE(userSet()->asString(QStringLiteral("Q_TEXT")), QStringLiteral("Changed"));
+        QTest::keyClick(s()->DBMemo1, Qt::Key_Escape); // Cancel
+        QCOMPARE(userSet()->state(), Table::Browse);
+        QCOMPARE(s()->DBMemo1->toPlainText(), threeItems()[0].question);
+        QCOMPARE(panel(3), QString());
+        closeSampler();
+        QCOMPARE(storedItems()[0].question, threeItems()[0].question);
+    }
+
+    // Widening the window widens the answer edits, each ending 10 pixels before the right edge
+    // of the answers area.
+    void wideningWidensAnswers_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("646") << 646;
+        QTest::newRow("900") << 900;
+        QTest::newRow("1200") << 1200;
+    }
+    void wideningWidensAnswers()
+    {
+        QFETCH(int, width);
+        writeUserSet(threeItems());
+        s()->resize(646, 481);
+        openSampler();
+        s()->PageControl1->setCurrentWidget(s()->TabSheet3);
+        s()->resize(width, 520);
+        QTRY_COMPARE(s()->width(), width);
+        QTRY_COMPARE(s()->ScrollBox2->width() > width - 220, true);
+        for (const DbEdit* edit : s()->DBEdits) {
+            QCOMPARE(edit->x(), 44);
+            QCOMPARE(edit->x() + edit->width(), s()->ScrollBox2->width() - 10);
+        }
+        QCOMPARE(s()->DBEdits[0]->y(), 32);
+        QCOMPARE(s()->DBEdits[5]->y(), 212);
+        QCOMPARE(s()->DBCheckBoxes[0]->x(), 12);
+        // Resized while another tab shows, the edits are right when their tab comes back.
+        s()->PageControl1->setCurrentWidget(s()->TabSheet1);
+        s()->resize(width + 50, 520);
+        QTRY_COMPARE(s()->width(), width + 50);
+        s()->PageControl1->setCurrentWidget(s()->TabSheet3);
+        QTRY_COMPARE(
+            s()->DBEdits[2]->x() + s()->DBEdits[2]->width(), s()->ScrollBox2->width() - 10);
+        s()->resize(646, 481);
+        closeSampler();
+    }
+
+    // The window as the design gives it.
+    void layout()
+    {
+        writeUserSet(threeItems());
+        s()->resize(646, 481);
+        openSampler();
+        QCOMPARE(s()->windowTitle(), QStringLiteral("Vantrel Test Sampler"));
+        QCOMPARE(s()->minimumSize(), QSize(646, 462));
+        QCOMPARE(s()->fcDBTreeView1->width(), 125);
+        QCOMPARE(s()->Splitter1->handleWidth(), 3);
+        QStringList tabs;
+        for (int i = 0; i < s()->PageControl1->count(); ++i)
+            tabs << s()->PageControl1->tabText(i);
+        QCOMPARE(tabs,
+            QStringList({ "Test question", "Type, Section", "Responce choices", "Explanation" }));
+        const int panelWidths[] = { 70, 80, 100, 100 };
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(s()->StatusPanels[size_t(i)]->width(), panelWidths[i]);
+        QCOMPARE(s()->BitBtn1->size(), QSize(85, 29));
+        QCOMPARE(s()->BitBtn2->size(), QSize(85, 29));
+        QCOMPARE(s()->BitBtn1->text(), QStringLiteral("Save"));
+        QCOMPARE(s()->BitBtn2->text(), QStringLiteral("Cancel"));
+        // Save and Cancel at the bottom right, the navigator at the left.
+        const QPoint save = s()->BitBtn2->mapTo(s(), QPoint(s()->BitBtn2->width(), 0));
+        QVERIFY(s()->width() - save.x() < 12);
+        QVERIFY(s()->DBNavigator1->mapTo(s(), QPoint(0, 0)).x() < 140);
+        QCOMPARE(s()->ComboBox1->itemText(0), QStringLiteral("Single responce"));
+        QCOMPARE(s()->ComboBox1->itemText(1), QStringLiteral("Multiple responces"));
+        QVERIFY(s()->ComboBox1->isEditable());
+        QCOMPARE(s()->ListBox1->geometry().size(), QSize(301, 153));
+        QCOMPARE(s()->ComboBox1->geometry(), QRect(88, 36, 301, 24));
+        QCOMPARE(s()->fcLabel4->textColor(), QColor(0x00, 0xFF, 0xFF));
+        QCOMPARE(s()->fcLabel4->font().family(), QStringLiteral("Verdana"));
+        QVERIFY(s()->fcLabel4->font().bold());
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(
+                s()->DBCheckBoxes[size_t(i)]->text(), QString(QChar(u'a' + i)) + QLatin1Char('.'));
+        closeSampler();
+    }
+
+    // A new item written in the sampler is taken by a user exam, without exhibits and without
+    // the Note button.
+    void userExamTakesNewItem()
+    {
+        writeUserSet({});
+        openSampler();
+        s()->AddAct->trigger();
+        QTest::keyClicks(s()->DBMemo1, QStringLiteral("My own question?"));
+        clickSection(2);
+        s()->PageControl1->setCurrentWidget(s()->TabSheet3);
+        QTest::keyClicks(s()->DBEdits[0], QStringLiteral("right"));
+        QTest::keyClicks(s()->DBEdits[1], QStringLiteral("wrong"));
+        QTest::mouseClick(s()->DBCheckBoxes[0], Qt::LeftButton);
+        QTest::mouseClick(s()->BitBtn1, Qt::LeftButton);
+        closeSampler();
+
+        TTestForm* t = forms().TestForm;
+        t->Settings.TimerOn = false;
+        t->setWindowState(Qt::WindowNoState);
+        t->resize(1000, 700);
+        t->show();
+        QVERIFY(QTest::qWaitForWindowExposed(t));
+        QTimer::singleShot(100, [] {
+            TNameForm* d = forms().NameForm;
+            QVERIFY(d->isVisible());
+            d->NameEdit->setText(QStringLiteral("Sam"));
+            QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+        });
+        t->UserAct->trigger();
+        QCOMPARE(t->SessionMode, qint32(ExamRunning));
+        QCOMPARE(t->ItemCount, 1);
+        QCOMPARE(t->dtCurrentSet->asString(QStringLiteral("Q_TEXT")),
+            QStringLiteral("My own question?"));
+        QCOMPARE(t->dtCurrentSet->asInteger(QStringLiteral("Q_SECT")), 3);
+        QCOMPARE(t->dtCurrentSet->asInteger(QStringLiteral("Q_OR_NUMBER")), 1);
+        QVERIFY(t->NoteButton->isHidden());
+        QVERIFY(!t->ExhBtnA->isVisible() && !t->ExhBtnB->isVisible());
+        QVERIFY(t->findChild<QWidget*>(QStringLiteral("RadioButton1"))->isVisible());
+        QVERIFY(!t->findChild<QWidget*>(QStringLiteral("RadioButton3"))->isVisible());
+        t->SessionMode = NoExam;
+        t->CloseCurrentExam();
+        t->hide();
     }
 };
 
