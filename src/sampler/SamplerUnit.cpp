@@ -393,6 +393,7 @@ QWidget* TSamplerForm::buildTypeSectionTab()
         if (!m_syncing)
             ComboBox1Change();
     });
+    ComboBox1->lineEdit()->installEventFilter(this);
     connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] {
         if (!m_syncing)
             ComboBox1Change();
@@ -673,6 +674,7 @@ void TSamplerForm::UserSetStateChanged()
 void TSamplerForm::AddActExecute()
 {
     PageControl1->setCurrentWidget(TabSheet1);
+    DBMemo1->setFocus(Qt::OtherFocusReason);
     EnableActions(false);
     userSet()->append();
 }
@@ -840,6 +842,17 @@ void TSamplerForm::keyPressEvent(QKeyEvent* event)
 
 bool TSamplerForm::eventFilter(QObject* watched, QEvent* event)
 {
+    // The type control keeps Enter and Escape to itself; with its list closed they press Save
+    // and Cancel as elsewhere in the window.
+    if (event->type() == QEvent::KeyPress && watched == ComboBox1->lineEdit()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        QPushButton* button = enter ? BitBtn1 : key == Qt::Key_Escape ? BitBtn2 : nullptr;
+        if (button && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
     if (event->type() == QEvent::Resize && (watched == PageControl1 || watched == ScrollBox2))
         PageControl1Resize();
     return QMainWindow::eventFilter(watched, event);

@@ -523,6 +523,11 @@ private Q_SLOTS:
         QCOMPARE(s()->TypeChoice(), 1);
         QCOMPARE(userSet()->state(), Table::Edit);
         QVERIFY(actionsEnabled(true, true, true));
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Escape); // Cancel
+        QCOMPARE(userSet()->state(), Table::Browse);
+        QCOMPARE(s()->TypeChoice(), 0);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(userSet()->state(), Table::Edit);
         QTest::mouseClick(s()->BitBtn1, Qt::LeftButton);
         QCOMPARE(panel(3), QStringLiteral(" Saved"));
         QVERIFY(storedItems()[0].multiple);
@@ -549,7 +554,7 @@ private Q_SLOTS:
         QTest::keyClicks(edit, QStringLiteral("Both"));
         QCOMPARE(s()->TypeChoice(), -1);
         QCOMPARE(userSet()->state(), Table::Edit);
-        QTest::mouseClick(s()->BitBtn1, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_Return); // Save
         QCOMPARE(storedItems()[0].multiple, multiple);
         QCOMPARE(s()->TypeChoice(), multiple ? 1 : 0); // shown again from the record
         closeSampler();
