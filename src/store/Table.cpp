@@ -1070,6 +1070,11 @@ void Table::refresh()
     d->notify();
 }
 
+std::vector<qint64> Table::keys() const
+{
+    return d->vis;
+}
+
 QVariant Table::value(const QString& field) const
 {
     d->checkOpen();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 class TableSession;
 
@@ -57,6 +58,9 @@ public:
     // Reads the table again (other programs' changes), staying on the current record if it is
     // still visible.
     void refresh();
+    // The Q_IDs of the visible records in their order, without moving: what a list bound to the
+    // table shows. An item being inserted is not among them until it is posted.
+    std::vector<qint64> keys() const;
 
     // Field access on the current record (or the record being edited). Names ignore case.
     QVariant value(const QString& field) const;

@@ -1,5 +1,6 @@
 // A walk through the program's windows that saves a picture of each into the build folder's
 // tour/ folder, so that anyone can look at what the program shows.
+#include "TestSupport.h"
 #include "app/AboutUnit.h"
 #include "app/Forms.h"
 #include "app/KorvaneApplication.h"
@@ -7,19 +8,23 @@
 #include "exam/NameUnit.h"
 #include "exam/TestUnit.h"
 #include "grading/ScoreUnit.h"
+#include "sampler/SamplerUnit.h"
 #include "store/Table.h"
+#include "toolkit/DbControls.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/OutlinedLabel.h"
 #include "toolkit/Panel.h"
 #include "toolkit/ShadeButton.h"
-#include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTimer>
 
 class TestTour : public QObject {
@@ -31,10 +36,7 @@ private Q_SLOTS:
         m_folder = std::make_unique<TestSupport::ProgramWindows>();
         QVERIFY(m_folder->isValid());
     }
-    void cleanupTestCase()
-    {
-        m_folder.reset();
-    }
+    void cleanupTestCase() { m_folder.reset(); }
 
     void startMenu()
     {
@@ -87,10 +89,11 @@ private Q_SLOTS:
         // Answer every item with its first choice, marking item 2.
         for (int i = 0; i < t->ItemCount; ++i) {
             QTest::mouseClick(t->findChild<QLabel*>(QStringLiteral("ALabel1")), Qt::LeftButton,
-                              Qt::KeyboardModifiers(), QPoint(2, 2));
+                Qt::KeyboardModifiers(), QPoint(2, 2));
             QVERIFY(itemStates()[t->dtCurrentSet->recNo() - 1].Chosen[0]);
             if (i == 1)
-                QTest::mouseClick(t->MarkBox, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 8));
+                QTest::mouseClick(
+                    t->MarkBox, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(5, 8));
             if (t->NextButton->isEnabled())
                 QTest::mouseClick(t->NextButton, Qt::LeftButton);
         }
@@ -119,6 +122,51 @@ private Q_SLOTS:
         QCOMPARE(t->SessionMode, qint32(NoExam));
         QVERIFY(t->Panel4->isVisible());
         t->hide();
+    }
+
+    // The test sampler: a new item written through its window, then a picture of each tab.
+    void sampler()
+    {
+        TMainForm* f = forms().MainForm;
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        ScriptedMessageBoxes boxes;
+        boxes.answer(MessageBoxes::Ok); // "Are you sure to exit?"
+        TSamplerForm* s = forms().SamplerForm;
+        QStringList shots;
+        QTimer::singleShot(100, [&] {
+            QVERIFY(s->isVisible());
+            s->AddAct->trigger();
+            QTest::keyClicks(s->DBMemo1,
+                QStringLiteral("A user cannot reach the file server by name, but can by its "
+                               "address. Which two services should you check first?"));
+            s->PageControl1->setCurrentWidget(s->TabSheet2);
+            s->ComboBox1->setCurrentIndex(1);
+            s->ListBox1->setCurrentRow(3);
+            s->PageControl1->setCurrentWidget(s->TabSheet3);
+            const char* choices[] = { "DNS", "DHCP", "WINS", "File sharing" };
+            for (int i = 0; i < 4; ++i)
+                QTest::keyClicks(s->DBEdits[size_t(i)], QLatin1String(choices[i]));
+            QTest::mouseClick(s->DBCheckBoxes[0], Qt::LeftButton);
+            QTest::mouseClick(s->DBCheckBoxes[2], Qt::LeftButton);
+            s->PageControl1->setCurrentWidget(s->TabSheet4);
+            QTest::keyClicks(s->DBMemo2,
+                QStringLiteral("Names are resolved by DNS, and by WINS for older clients; the "
+                               "address works, so the network itself is fine."));
+            QTest::mouseClick(s->BitBtn1, Qt::LeftButton);
+            for (int tab = 0; tab < s->PageControl1->count(); ++tab) {
+                s->PageControl1->setCurrentIndex(tab);
+                QTest::qWait(30);
+                shots << TestSupport::saveShot(s, QStringLiteral("08-sampler-tab%1").arg(tab + 1));
+            }
+            s->close();
+        });
+        QTest::mouseClick(f->SamplerBtn, Qt::LeftButton);
+        QCOMPARE(shots.size(), 4);
+        for (const QString& shot : shots)
+            QVERIFY(!QImage(shot).isNull());
+        QVERIFY(f->isVisible());
+        f->hide();
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "exam/TestUnit.h"
 #include "sampler/SamplerUnit.h"
 #include "store/Table.h"
+#include "toolkit/MessageBoxes.h"
 #include "toolkit/Modal.h"
 #include "toolkit/OutlinedLabel.h"
 #include "toolkit/Panel.h"
@@ -123,6 +124,8 @@ private Q_SLOTS:
     {
         TMainForm* f = forms().MainForm;
         f->show();
+        ScriptedMessageBoxes boxes;
+        boxes.answer(MessageBoxes::Ok); // "Are you sure to exit?"
         bool shown = false, mainHidden = false;
         QTimer::singleShot(100, [&] {
             shown = forms().SamplerForm->isVisible();
