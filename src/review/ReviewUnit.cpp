@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -152,6 +153,8 @@ TReviewForm::TReviewForm(QWidget* parent)
     BitBtn2->setEnabled(false);
     outer->addWidget(Panel2);
 
+    for (int i = 0; i < 4; ++i)
+        m_icons[i] = statusIcon(i);
     m_hoverTimer->setSingleShot(true);
     m_hoverTimer->setInterval(HoverTime);
     connect(m_hoverTimer, &QTimer::timeout, this, &TReviewForm::hoverRested);
@@ -207,21 +210,19 @@ QImage TReviewForm::statusImage(int index, qreal scale)
 
 QIcon TReviewForm::statusIcon(int index)
 {
-    static QIcon icons[4];
+    QIcon icon;
     if (index < 0 || index > 3)
-        return {};
-    if (icons[index].isNull()) {
-        for (const qreal scale : { 1.0, 1.5, 2.0, 3.0 })
-            icons[index].addPixmap(QPixmap::fromImage(statusImage(index, scale)));
-    }
-    return icons[index];
+        return icon;
+    for (const qreal scale : { 1.0, 1.5, 2.0, 3.0 })
+        icon.addPixmap(QPixmap::fromImage(statusImage(index, scale)));
+    return icon;
 }
 
 void TReviewForm::fill(const QList<ReviewList::Entry>& entries, Legend legend)
 {
     ListView1->clear();
     for (const ReviewList::Entry& e : entries) {
-        auto* item = new QListWidgetItem(statusIcon(e.status), e.caption);
+        auto* item = new QListWidgetItem(m_icons[std::clamp(e.status, 0, 3)], e.caption);
         item->setData(Qt::UserRole, e.status);
         item->setData(Qt::AccessibleDescriptionRole, statusText(e.status, legend));
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);

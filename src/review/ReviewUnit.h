@@ -57,6 +57,7 @@ protected:
 private:
     void hoverRested();
 
+    QIcon m_icons[4];
     QTimer* m_hoverTimer;
     QPoint m_hoverPos;
 };
