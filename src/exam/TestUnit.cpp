@@ -121,6 +121,7 @@ TTestForm::TTestForm(QWidget* parent)
     connectExamChoices();
     connectItemControls();
     connectEndings();
+    connectReviewAndNotes();
 
     FormCreate();
 }

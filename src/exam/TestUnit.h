@@ -166,6 +166,12 @@ public:
     void FormClose();
     void Exit1Click();
 
+    // The items review and the user's notes (TestUnitReview.cpp).
+    void Button1Click();
+    void FillProgressList();
+    void FillResultList();
+    void NoteButtonClick();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -177,6 +183,7 @@ private:
     void connectExamChoices();
     void connectItemControls();
     void connectEndings();
+    void connectReviewAndNotes();
     void buildHeader();
     void buildButtonBar();
     void buildItemArea();

@@ -8,6 +8,8 @@
 #include "exam/NameUnit.h"
 #include "exam/TestUnit.h"
 #include "grading/ScoreUnit.h"
+#include "review/NoteUnit.h"
+#include "review/ReviewUnit.h"
 #include "sampler/SamplerUnit.h"
 #include "store/Table.h"
 #include "toolkit/DbControls.h"
@@ -99,6 +101,8 @@ private Q_SLOTS:
         }
         QCOMPARE(t->Label1->text(), QStringLiteral("Item 14 of 14"));
         QVERIFY(itemStates()[1].Marked);
+        shootReview(QStringLiteral("05a-review-exam-running"));
+        shootNote(QStringLiteral("05b-note-window"));
 
         ScriptedMessageBoxes boxes;
         boxes.answer(MessageBoxes::Ok);
@@ -116,6 +120,7 @@ private Q_SLOTS:
         QCOMPARE(t->GradeButton->text(), QStringLiteral("Score Report"));
         QTest::qWait(50);
         TestSupport::saveShot(t, QStringLiteral("07-answers-shown"));
+        shootReview(QStringLiteral("07a-review-answers-shown"));
 
         boxes.answer(MessageBoxes::Yes);
         QTest::mouseClick(t->Button3, Qt::LeftButton);
@@ -170,6 +175,32 @@ private Q_SLOTS:
     }
 
 private:
+    // The review window as Items Review opens it, left with Return.
+    void shootReview(const QString& name)
+    {
+        TReviewForm* review = forms().ReviewForm;
+        QTimer::singleShot(100, [&] {
+            QVERIFY(review->isVisible());
+            QVERIFY(!QImage(TestSupport::saveShot(review, name)).isNull());
+            QTest::mouseClick(review->BitBtn1, Qt::LeftButton);
+        });
+        QTest::mouseClick(forms().TestForm->Button1, Qt::LeftButton);
+        QVERIFY(!review->isVisible());
+    }
+    // The note window with a note being typed, left with Exit.
+    void shootNote(const QString& name)
+    {
+        TNoteForm* note = forms().NoteForm;
+        QTimer::singleShot(100, [&] {
+            QVERIFY(note->isVisible());
+            QTest::keyClicks(note->DBMemo1, QStringLiteral("Read up on subnet masks."));
+            QVERIFY(!QImage(TestSupport::saveShot(note, name)).isNull());
+            QTest::mouseClick(note->Button3, Qt::LeftButton);
+        });
+        QTest::mouseClick(forms().TestForm->NoteButton, Qt::LeftButton);
+        QVERIFY(!note->isVisible());
+    }
+
     std::unique_ptr<TestSupport::ProgramWindows> m_folder;
 };
 
