@@ -6,6 +6,7 @@
 #include "app/MainUnit.h"
 #include "exam/ExamClock.h"
 #include "exam/RunBtn.h"
+#include "grading/ItemPrinting.h"
 #include "settings/SettingsStore.h"
 #include "settings/SystemDirs.h"
 #include "store/AppError.h"
@@ -121,6 +122,7 @@ TTestForm::TTestForm(QWidget* parent)
     connectExamChoices();
     connectItemControls();
     connectEndings();
+    connectPrinting();
 
     FormCreate();
 }

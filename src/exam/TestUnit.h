@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 class QAction;
 class QButtonGroup;
@@ -21,6 +22,8 @@ class ShadeButton;
 class Table;
 class TddgRunButton;
 class ExamClock;
+class SingleItemReport;
+class AllItemsReport;
 
 
 // The test window: the exam session. It owns the question tables, the state of the exam being
@@ -166,6 +169,12 @@ public:
     void FormClose();
     void Exit1Click();
 
+    // Printing the item on display and all items (TestUnitPrinting.cpp).
+    std::unique_ptr<SingleItemReport> ItemReport;
+    std::unique_ptr<AllItemsReport> ppReport1;
+    void Print1Click();
+    void Print2Click();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -177,6 +186,7 @@ private:
     void connectExamChoices();
     void connectItemControls();
     void connectEndings();
+    void connectPrinting();
     void buildHeader();
     void buildButtonBar();
     void buildItemArea();

@@ -3,6 +3,7 @@
 #include "store/AppError.h"
 #include "toolkit/MessageBoxes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -322,7 +323,17 @@ void ReportShape::paint(ReportRenderContext& context, const ReportPlaced& placed
 QRectF ReportCheckBox::boxIn(const QRectF& elementMm) const
 {
     const qreal side = boxSize > 0 ? boxSize : qMin(elementMm.width(), elementMm.height());
-    return QRectF(elementMm.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    qreal left = elementMm.center().x() - side / 2;
+    if (alignment & Qt::AlignLeft)
+        left = elementMm.left();
+    else if (alignment & Qt::AlignRight)
+        left = elementMm.right() - side;
+    qreal top = elementMm.center().y() - side / 2;
+    if (alignment & Qt::AlignTop)
+        top = elementMm.top();
+    else if (alignment & Qt::AlignBottom)
+        top = elementMm.bottom() - side;
+    return QRectF(left, top, side, side);
 }
 
 void ReportCheckBox::paint(ReportRenderContext& context, const ReportPlaced& placed) const
@@ -946,14 +957,19 @@ bool printAccepted(BandReport& report, QPrinter& printer, QWidget* parent)
     sinceUpdate.start();
     int shownPage = 1;
     report.setProgressHandler([&](int done, int total, int page) {
-        if (sinceUpdate.elapsed() >= 40) {
+        // At every new page and otherwise every 40 ms.
+        if (page != shownPage || sinceUpdate.elapsed() >= 40) {
             sinceUpdate.restart();
             if (page != shownPage) {
                 shownPage = page;
                 progress.setLabelText(QStringLiteral("Printing page %1").arg(page));
             }
             progress.setMaximum(total);
-            progress.setValue(done); // a modal progress window handles pending events here
+            progress.setValue(done);
+            // Until the progress window shows (and blocks the other windows), the user's input
+            // waits; timers and painting are served at once.
+            QCoreApplication::processEvents(
+                progress.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         }
         return !progress.wasCanceled();
     });

@@ -141,7 +141,8 @@ class ReportCheckBox : public ReportElement {
 public:
     bool checked = false;
     std::function<bool()> checkedSource;
-    qreal boxSize = 0; // mm; 0: the element's smaller side. The square is centred in the element.
+    qreal boxSize = 0; // mm; 0: the element's smaller side
+    Qt::Alignment alignment = Qt::AlignCenter; // where the square sits in the element
     qreal penWeight = 0.75; // points
     QColor color = Qt::black;
 

@@ -6,6 +6,7 @@
 #include "app/MainUnit.h"
 #include "exam/NameUnit.h"
 #include "exam/TestUnit.h"
+#include "grading/ItemPrinting.h"
 #include "grading/ScoreUnit.h"
 #include "store/Table.h"
 #include "toolkit/MessageBoxes.h"
@@ -14,12 +15,19 @@
 #include "toolkit/ShadeButton.h"
 #include "TestSupport.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTimer>
 
 class TestTour : public QObject {
@@ -114,6 +122,18 @@ private Q_SLOTS:
         QTest::qWait(50);
         TestSupport::saveShot(t, QStringLiteral("07-answers-shown"));
 
+        // Both printouts through the print dialog to files; their first pages as pictures.
+        t->dtCurrentSet->setRecNo(2);
+        QCOMPARE(
+            printedFirstPage(t->Print1, t->ItemReport->printer(),
+                QStringLiteral("Practice Exam A - Item 2.pdf"), QStringLiteral("08-item-page")),
+            QSize(510, 660));
+        QCOMPARE(
+            printedFirstPage(t->Print2, t->ppReport1->printer(),
+                QStringLiteral("All Items in Practice Exam A.pdf"), QStringLiteral("09-all-items")),
+            QSize(510, 660));
+        QCOMPARE(t->Label1->text(), QStringLiteral("Item 2 of 14"));
+
         boxes.answer(MessageBoxes::Yes);
         QTest::mouseClick(t->Button3, Qt::LeftButton);
         QCOMPARE(t->SessionMode, qint32(NoExam));
@@ -122,7 +142,36 @@ private Q_SLOTS:
     }
 
 private:
+    // Prints through `command` and the accepted print dialog into the temporary folder (the
+    // command names the file), and saves the file and its first page at 60 dpi into the tour
+    // folder; returns the picture's size.
+    QSize printedFirstPage(
+        QAction* command, QPrinter& printer, const QString& fileName, const QString& shot)
+    {
+        const QString pdf = m_printouts.filePath(fileName);
+        printer.setOutputFileName(m_printouts.filePath(QStringLiteral("printout.pdf")));
+        QTimer::singleShot(0, this, [] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        command->trigger();
+        if (!QFile::exists(pdf))
+            return {};
+        const QString dir = TestSupport::binaryDir() + QStringLiteral("/tour");
+        QDir().mkpath(dir);
+        const QString base = dir + QLatin1Char('/') + shot;
+        QFile::remove(base + QStringLiteral(".png"));
+        QFile::remove(base + QStringLiteral(".pdf"));
+        QFile::copy(pdf, base + QStringLiteral(".pdf"));
+        QProcess::execute(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, base });
+        return QImage(base + QStringLiteral(".png")).size();
+    }
+
     std::unique_ptr<TestSupport::ProgramWindows> m_folder;
+    QTemporaryDir m_printouts;
 };
 
 KORVANE_TEST_MAIN(TestTour)
