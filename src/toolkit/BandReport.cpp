@@ -919,8 +919,9 @@ QString safeFileName(const QString& text)
             c = QLatin1Char(' ');
     }
     out = out.simplified();
+    // No hidden file, no way up.
     while (out.startsWith(QLatin1Char('.')))
-        out.remove(0, 1);
+        out = out.mid(1).trimmed();
     return out.isEmpty() ? QStringLiteral("Report") : out;
 }
 
