@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -681,6 +683,122 @@ private Q_SLOTS:
         QVERIFY(!seen);
     }
 
+    // Without any printer the dialog offers a file in the documents folder named after the
+    // printout; the next printout offers its own name in the folder of the last one.
+    void noPrinterOffersAFile()
+    {
+        if (!QPrinterInfo::availablePrinterNames().isEmpty())
+            QSKIP("this machine has printers");
+        TTestForm* t = forms().TestForm;
+        ItemExam::start(t, caseItems());
+        t->ExamTitle = QStringLiteral("Practice Exam C");
+        t->dtCurrentSet->setRecNo(2);
+        t->ItemReport->printer().setOutputFileName(QString());
+        t->ppReport1->printer().setOutputFileName(QString());
+        const QString item2 = offeredFile(t->Print1);
+        t->dtCurrentSet->setRecNo(3);
+        const QString item3 = offeredFile(t->Print1);
+        const QString all = offeredFile(t->Print2);
+        QCOMPARE(item2,
+            ReportPrinting::documentsPdfPath(QStringLiteral("Practice Exam C - Item 2.pdf")));
+        QCOMPARE(item3,
+            ReportPrinting::documentsPdfPath(QStringLiteral("Practice Exam C - Item 3.pdf")));
+        QCOMPARE(all,
+            ReportPrinting::documentsPdfPath(QStringLiteral("All Items in Practice Exam C.pdf")));
+        QCOMPARE(t->dtCurrentSet->recNo(), 3);
+    }
+
+    // Cancel in the progress window: printing stops, the half-written file is removed, nothing is
+    // reported, and the exam is as it was.
+    void cancelWhilePrinting()
+    {
+        TTestForm* t = forms().TestForm;
+        QList<Item> items;
+        for (int i = 0; i < 60; ++i) {
+            Item item = caseItems()[3];
+            item.orNumber = 3000 + i;
+            items << item;
+        }
+        ItemExam::start(t, items);
+        t->ExamTitle = QStringLiteral("Practice Exam F");
+        t->dtCurrentSet->setRecNo(5);
+        const QString file = m_dir.filePath(QStringLiteral("All Items in Practice Exam F.pdf"));
+        QFile::remove(file);
+        t->ppReport1->printer().setOutputFileName(m_dir.filePath(QStringLiteral("x.pdf")));
+        // Once pages are being painted, the Cancel button of the progress window is pressed.
+        bool pressed = false;
+        QTimer watcher;
+        watcher.setInterval(1);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            auto* progress = t->findChild<QProgressDialog*>();
+            if (!pressed && progress
+                && t->ppReport1->printer().printerState() == QPrinter::Active) {
+                pressed = true;
+                progress->cancel();
+            }
+        });
+        watcher.start();
+        ScriptedMessageBoxes boxes;
+        answerPrintDialog(true);
+        t->Print2->trigger();
+        watcher.stop();
+        QVERIFY(pressed);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(boxes.asked().empty());
+        QCOMPARE(t->dtCurrentSet->recNo(), 5);
+        QCOMPARE(t->Label1->text(), QStringLiteral("Item 5 of 60"));
+        QVERIFY(!t->findChild<QProgressDialog*>());
+    }
+
+    // A file that cannot be written is reported in the error box; the exam set is still back on
+    // the item shown.
+    void unwritableFile()
+    {
+        TTestForm* t = forms().TestForm;
+        ItemExam::start(t, caseItems());
+        t->ExamTitle = QStringLiteral("Practice Exam C");
+        t->dtCurrentSet->setRecNo(4);
+        ScriptedMessageBoxes boxes;
+        for (QAction* command : { t->Print2, t->Print1 }) {
+            QPrinter& printer
+                = command == t->Print2 ? t->ppReport1->printer() : t->ItemReport->printer();
+            printer.setOutputFileName(QStringLiteral("/proc/no-such-folder/x.pdf"));
+            answerPrintDialog(true);
+            command->trigger();
+        }
+        QCOMPARE(boxes.asked().size(), size_t(2));
+        for (const auto& asked : boxes.asked()) {
+            QVERIFY(asked.isError);
+            QVERIFY2(asked.text.contains(QStringLiteral("could not be printed")),
+                qPrintable(asked.text));
+        }
+        QCOMPARE(t->dtCurrentSet->recNo(), 4);
+        QCOMPARE(t->Label1->text(), QStringLiteral("Item 4 of 4"));
+    }
+
+    // The clock runs while the print dialog is open: when the exam ends meanwhile (its time ran
+    // out and it was graded and closed), nothing is printed and nothing fails.
+    void examEndsWhileDialogOpen()
+    {
+        TTestForm* t = forms().TestForm;
+        ItemExam::start(t, caseItems());
+        t->ExamTitle = QStringLiteral("Practice Exam G");
+        const QString file = m_dir.filePath(QStringLiteral("All Items in Practice Exam G.pdf"));
+        QFile::remove(file);
+        t->ppReport1->printer().setOutputFileName(m_dir.filePath(QStringLiteral("x.pdf")));
+        ScriptedMessageBoxes boxes;
+        QTimer::singleShot(0, this, [t] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            t->CloseCurrentExam();
+            if (dialog)
+                dialog->accept();
+        });
+        t->Print2->trigger();
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(boxes.asked().empty());
+        QCOMPARE(t->SessionMode, qint32(NoExam));
+    }
+
     // The user exam's own item numbers are the printed IDs.
     void userItemNumbers()
     {
@@ -712,6 +830,20 @@ private:
             else
                 dialog->reject();
         });
+    }
+
+    // The file the print dialog offers when `command` opens it; the dialog is cancelled.
+    QString offeredFile(QAction* command)
+    {
+        QString offered;
+        QTimer::singleShot(0, this, [&offered] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                offered = dialog->printer()->outputFileName();
+                dialog->reject();
+            }
+        });
+        command->trigger();
+        return offered;
     }
 
     // The item on display printed through "&Print this item" to a file in the temporary folder;
