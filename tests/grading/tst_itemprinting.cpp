@@ -816,7 +816,9 @@ private Q_SLOTS:
     }
 
 private:
-    // Accepts (printing to the printer's file) or cancels the print dialog once it is up.
+    // Accepts (printing to the printer's file) or cancels the print dialog once it is up. An
+    // accepting dialog hands back A4 paper, as a printer's own default would be: the printout
+    // must still come out on Letter.
     void answerPrintDialog(bool accept, bool* seen = nullptr)
     {
         QTimer::singleShot(0, this, [accept, seen] {
@@ -825,10 +827,12 @@ private:
                 *seen = dialog != nullptr;
             if (!dialog)
                 return;
-            if (accept)
+            if (accept) {
+                dialog->printer()->setPageSize(QPageSize(QPageSize::A4));
                 dialog->accept();
-            else
+            } else {
                 dialog->reject();
+            }
         });
     }
 
