@@ -6,6 +6,7 @@
 #include "app/MainUnit.h"
 #include "exam/ExamClock.h"
 #include "exam/RunBtn.h"
+#include "grading/ItemPrinting.h"
 #include "settings/SettingsStore.h"
 #include "settings/SystemDirs.h"
 #include "store/AppError.h"
@@ -122,6 +123,7 @@ TTestForm::TTestForm(QWidget* parent)
     connectItemControls();
     connectEndings();
     connectReviewAndNotes();
+    connectPrinting();
 
     FormCreate();
 }

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 class QAction;
 class QButtonGroup;
@@ -21,6 +22,8 @@ class ShadeButton;
 class Table;
 class TddgRunButton;
 class ExamClock;
+class SingleItemReport;
+class AllItemsReport;
 
 
 // The test window: the exam session. It owns the question tables, the state of the exam being
@@ -171,6 +174,11 @@ public:
     void FillProgressList();
     void FillResultList();
     void NoteButtonClick();
+    // Printing the item on display and all items (TestUnitPrinting.cpp).
+    std::unique_ptr<SingleItemReport> ItemReport;
+    std::unique_ptr<AllItemsReport> ppReport1;
+    void Print1Click();
+    void Print2Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -184,6 +192,7 @@ private:
     void connectItemControls();
     void connectEndings();
     void connectReviewAndNotes();
+    void connectPrinting();
     void buildHeader();
     void buildButtonBar();
     void buildItemArea();

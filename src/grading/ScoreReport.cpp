@@ -1,17 +1,11 @@
 #include "ScoreReport.h"
 
-#include "store/AppError.h"
 #include "toolkit/Fonts.h"
-#include "toolkit/MessageBoxes.h"
 
-#include <QDir>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -195,10 +189,7 @@ int ScoreReport::render(QPagedPaintDevice* device)
 
 QString ScoreReport::defaultPdfPath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::homePath();
-    return QDir(folder).filePath(QStringLiteral("Score Report.pdf"));
+    return ReportPrinting::documentsPdfPath(QStringLiteral("Score Report.pdf"));
 }
 
 QPrinter& ScoreReport::printer()
@@ -210,35 +201,11 @@ QPrinter& ScoreReport::printer()
 
 bool ScoreReport::print(QWidget* parent)
 {
-    QPrinter& target = printer();
-    // Letter and the document name before the dialog, so that it offers the right paper and a
-    // file name for printing to a file.
-    m_report.applyPageLayout(&target);
-    // Without any printer the dialog can only print to a file: offer one with the report's name
-    // rather than a bare folder.
-    if (target.outputFileName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty())
-        target.setOutputFileName(defaultPdfPath());
-    QPrintDialog dialog(&target, parent);
-    dialog.setMinMax(1, 1);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    return printAccepted(target);
+    return ReportPrinting::print(
+        m_report, printer(), parent, QStringLiteral("Score Report.pdf"), 1);
 }
 
 bool ScoreReport::printAccepted(QPrinter& target)
 {
-    try {
-        m_report.applyPageLayout(&target);
-        const int pages = render(&target);
-        if (target.printerState() == QPrinter::Error)
-            throw AppError(
-                QStringLiteral("The report could not be printed: the printer reported an error."));
-        return pages > 0;
-    } catch (const AppError& error) {
-        MessageBoxes::showError(error.text());
-        return false;
-    }
+    return ReportPrinting::printAccepted(m_report, target);
 }

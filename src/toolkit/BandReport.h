@@ -14,11 +14,14 @@
 
 class QPagedPaintDevice;
 class QPainter;
+class QPrinter;
+class QWidget;
 class ReportLabel;
 class ReportMemo;
 class ReportLine;
 class ReportShape;
 class ReportCustom;
+class ReportCheckBox;
 class ReportSystemVariable;
 class ReportRegion;
 struct ReportRenderContext;
@@ -42,7 +45,9 @@ public:
     // The other element must come earlier in the same band or region.
     const ReportElement* shiftBelow = nullptr;
     bool stretch = false; // grows downwards with its content
-    qreal bottomOffset = 0; // mm kept below the content of a stretching element
+    // mm kept below the content of a stretching element once the content needs more than the
+    // designed height (content that fits keeps the designed height, as designed).
+    qreal bottomOffset = 0;
 
 protected:
     friend struct ReportRenderContext;
@@ -79,7 +84,8 @@ protected:
 };
 
 // Text of several lines, wrapped at word boundaries; by default it grows downwards with the text,
-// making its band taller and pushing down what is placed below it.
+// making its band taller and pushing down what is placed below it. Line breaks in the text start
+// new lines. A band cut across two pages is cut between two lines of a memo, never through one.
 class ReportMemo : public ReportTextElement {
 public:
     ReportMemo() { stretch = true; }
@@ -129,6 +135,25 @@ protected:
     void paint(ReportRenderContext& context, const ReportPlaced& placed) const override;
 };
 
+// A check box on paper: a square outline, with a tick when checked. With checkedSource set it
+// shows what the source says at each printing (a boolean field of the current row, say).
+class ReportCheckBox : public ReportElement {
+public:
+    bool checked = false;
+    std::function<bool()> checkedSource;
+    qreal boxSize = 0; // mm; 0: the element's smaller side
+    Qt::Alignment alignment = Qt::AlignCenter; // where the square sits in the element
+    qreal penWeight = 0.75; // points
+    QColor color = Qt::black;
+
+    bool currentChecked() const { return checkedSource ? checkedSource() : checked; }
+    // The square as placed in an element box (both in mm).
+    QRectF boxIn(const QRectF& elementMm) const;
+
+protected:
+    void paint(ReportRenderContext& context, const ReportPlaced& placed) const override;
+};
+
 // An element painted by the program: the callback gets the painter and the element's box in
 // device units (for a chart, say). The painter's device tells the resolution.
 class ReportCustom : public ReportElement {
@@ -155,6 +180,7 @@ public:
     ReportCustom& addCustom(
         const QRectF& rectMm, std::function<void(QPainter&, const QRectF&)> paintFunction);
     ReportSystemVariable& addSystemVariable(const QRectF& rectMm, ReportSystemVariable::Kind kind);
+    ReportCheckBox& addCheckBox(const QRectF& rectMm);
     ReportRegion& addRegion(const QRectF& rectMm);
 
     const std::vector<std::unique_ptr<ReportElement>>& elements() const { return m_elements; }
@@ -165,7 +191,7 @@ private:
 };
 
 // A group of elements that moves, grows and hides as one. A hidden region takes no room: what is
-// placed below it (shiftBelow) moves up.
+// placed below it (shiftBelow) moves up. Its elements are placed from the region's top left.
 class ReportRegion : public ReportElement, public ReportContainer {
 public:
     ReportRegion() { stretch = true; }
@@ -187,12 +213,20 @@ public:
     qreal height = 0; // mm as designed
     HeightMode heightMode = Grow;
     bool visible = true;
+    // A band that does not fit in the rest of the page starts on the next page, unless it is
+    // taller than a whole page: then it starts where it is (or on a new page when that one
+    // already holds a detail band) and continues on the next pages, cut between lines. Without
+    // keepTogether a band is cut at the bottom of the page wherever it falls.
+    bool keepTogether = true;
     std::function<void()> beforePrint; // like the elements' one: may hide the band
 };
 
-// A banded report: a title band on the first page, a header band at the top of every page, the
-// detail band once per data row (once when there is no data source), a footer band at the bottom
-// of every page. Paints on a printer or a PDF writer, setting their page layout itself.
+// A banded report: a title band on the first page, a header band at the top of every page (after
+// the title on the first), the detail band once per data row (once when there is no data
+// source), a footer band at the bottom of every page. Paints on a printer or a PDF writer,
+// setting their page layout itself. Pages are laid out and painted one after the other, so a long
+// report never holds more than a page of laid-out text; only a report that shows the number of
+// pages is laid out twice.
 class BandReport {
 public:
     BandReport();
@@ -224,6 +258,13 @@ public:
     void setDataSource(std::function<int()> rowCount, std::function<void(int)> setRow);
     void clearDataSource();
 
+    // Told after each detail row: rows done, rows in all (counted over both passes when the
+    // report is laid out twice) and the page being filled. Returning false cancels the printing:
+    // print() then stops, aborts a printer's job and reports wasCancelled().
+    using ProgressHandler = std::function<bool(int done, int total, int page)>;
+    void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+    bool wasCancelled() const { return m_cancelled; }
+
     // The report's page layout: paper, orientation portrait, margins; in full-page mode, so that
     // millimetres are counted from the paper's corner whatever margins a printer insists on.
     QPageLayout pageLayout() const;
@@ -233,10 +274,14 @@ public:
 
     // Lays the report out and paints it; returns the number of pages painted. Honours the page
     // limit and a page range chosen on the device. Throws AppError when the device cannot be
-    // painted on (for example a file that cannot be written).
+    // painted on (for example a file that cannot be written), or when the report is already being
+    // printed.
     int print(QPagedPaintDevice* device);
 
 private:
+    friend class ReportPageFlow;
+    bool showsPageCount() const;
+
     QPageSize m_pageSize;
     QMarginsF m_margins;
     QString m_documentName;
@@ -245,4 +290,33 @@ private:
     std::unique_ptr<ReportBand> m_title, m_header, m_detail, m_footer;
     std::function<int()> m_rowCount;
     std::function<void(int)> m_setRow;
+    ProgressHandler m_progress;
+    bool m_cancelled = false;
+    bool m_printing = false;
 };
+
+// How every printout of the program reaches paper: the print dialog on a printer that the caller
+// keeps for the whole run (so that the user's choice of printer and copies stays), with "Print to
+// File (PDF)" among the printers; the report's own paper and margins put back after the dialog
+// (which puts the printer's default paper in their place); a progress window with a Cancel button
+// while a long report is painted; any failure shown in the error box.
+namespace ReportPrinting {
+
+// Shows the print dialog for the report. Without any printer the dialog can only print to a file:
+// then it offers `pdfFileName` in the user's documents folder rather than a bare folder.
+// `lastPage` bounds the pages the user can pick (0: no bound). True when the user accepted.
+bool askPrinter(BandReport& report, QPrinter& printer, QWidget* parent, const QString& pdfFileName,
+    int lastPage = 0);
+// Paints the report on an accepted printer. Returns true when pages were sent; false when
+// nothing was printed, the user cancelled (a half-written PDF file is removed) or it failed (the
+// error box has told the user).
+bool printAccepted(BandReport& report, QPrinter& printer, QWidget* parent = nullptr);
+// Both: the dialog, then the printing unless the dialog was cancelled.
+bool print(BandReport& report, QPrinter& printer, QWidget* parent, const QString& pdfFileName,
+    int lastPage = 0);
+// `fileName` in the user's documents folder (the home folder when there is none).
+QString documentsPdfPath(const QString& fileName);
+// A file name made from a text: characters that no file name may hold become blanks.
+QString safeFileName(const QString& text);
+
+} // namespace ReportPrinting

@@ -7,6 +7,7 @@
 #include "app/MainUnit.h"
 #include "exam/NameUnit.h"
 #include "exam/TestUnit.h"
+#include "grading/ItemPrinting.h"
 #include "grading/ScoreUnit.h"
 #include "review/NoteUnit.h"
 #include "review/ReviewUnit.h"
@@ -18,15 +19,22 @@
 #include "toolkit/Panel.h"
 #include "toolkit/ShadeButton.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 class TestTour : public QObject {
@@ -122,6 +130,18 @@ private Q_SLOTS:
         TestSupport::saveShot(t, QStringLiteral("07-answers-shown"));
         shootReview(QStringLiteral("07a-review-answers-shown"));
 
+        // Both printouts through the print dialog to files; their first pages as pictures.
+        t->dtCurrentSet->setRecNo(2);
+        QCOMPARE(
+            printedFirstPage(t->Print1, t->ItemReport->printer(),
+                QStringLiteral("Practice Exam A - Item 2.pdf"), QStringLiteral("08-item-page")),
+            QSize(510, 660));
+        QCOMPARE(
+            printedFirstPage(t->Print2, t->ppReport1->printer(),
+                QStringLiteral("All Items in Practice Exam A.pdf"), QStringLiteral("09-all-items")),
+            QSize(510, 660));
+        QCOMPARE(t->Label1->text(), QStringLiteral("Item 2 of 14"));
+
         boxes.answer(MessageBoxes::Yes);
         QTest::mouseClick(t->Button3, Qt::LeftButton);
         QCOMPARE(t->SessionMode, qint32(NoExam));
@@ -201,7 +221,36 @@ private:
         QVERIFY(!note->isVisible());
     }
 
+    // Prints through `command` and the accepted print dialog into the temporary folder (the
+    // command names the file), and saves the file and its first page at 60 dpi into the tour
+    // folder; returns the picture's size.
+    QSize printedFirstPage(
+        QAction* command, QPrinter& printer, const QString& fileName, const QString& shot)
+    {
+        const QString pdf = m_printouts.filePath(fileName);
+        printer.setOutputFileName(m_printouts.filePath(QStringLiteral("printout.pdf")));
+        QTimer::singleShot(0, this, [] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        command->trigger();
+        if (!QFile::exists(pdf))
+            return {};
+        const QString dir = TestSupport::binaryDir() + QStringLiteral("/tour");
+        QDir().mkpath(dir);
+        const QString base = dir + QLatin1Char('/') + shot;
+        QFile::remove(base + QStringLiteral(".png"));
+        QFile::remove(base + QStringLiteral(".pdf"));
+        QFile::copy(pdf, base + QStringLiteral(".pdf"));
+        QProcess::execute(QStringLiteral("pdftoppm"),
+            { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, base });
+        return QImage(base + QStringLiteral(".png")).size();
+    }
+
     std::unique_ptr<TestSupport::ProgramWindows> m_folder;
+    QTemporaryDir m_printouts;
 };
 
 KORVANE_TEST_MAIN(TestTour)

@@ -182,6 +182,17 @@ private Q_SLOTS:
     void pageRangeOfTheDevice();
     void systemVariableTexts();
     void unwritableFileThrows();
+    void tallBandGoesOnOverPages_data();
+    void tallBandGoesOnOverPages();
+    void bandMovesOffTheTitlePage();
+    void checkBoxesShowTheirRow();
+    void memoLineBreaks();
+    void bottomOffsetOnceGrown();
+    void progressAndCancel_data();
+    void progressAndCancel();
+    void noSecondPrintingAtOnce();
+    void safeFileNames_data();
+    void safeFileNames();
 
 private:
     QTemporaryDir m_dir;
@@ -212,8 +223,8 @@ void TestBandReport::scoreReportPageAndPositions()
         qPrintable(info));
     QCOMPARE(pageCount(pdf), 1);
 
-    const QString text
-        = runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    const QString text = runTool(
+        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
     QVERIFY2(text.contains(QRegularExpression(
                  QStringLiteral(R"(Passing Score: 850\s+Your Score: 850\s+Grade: Fail)"))),
         qPrintable(text));
@@ -285,7 +296,8 @@ void TestBandReport::printerDefaultPaperIsReplaced()
         qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral(R"(Title:\s+Score Report)"))),
         qPrintable(info));
-    const QList<Word> heading = find(TestSupport::pdfWords(pdf), QStringLiteral("Examination Score Report"));
+    const QList<Word> heading
+        = find(TestSupport::pdfWords(pdf), QStringLiteral("Examination Score Report"));
     QCOMPARE(heading.size(), 1);
     QVERIFY(qAbs(heading.first().box.top() - mm(Margin + 22.225)) < OneMm);
     QVERIFY(qAbs(heading.first().box.center().x() - mm(Margin + 76.465 + 48.948 / 2)) < OneMm);
@@ -563,6 +575,389 @@ void TestBandReport::unwritableFileThrows()
     } catch (const AppError& error) {
         QVERIFY(error.text().contains(QLatin1String("could not be printed")));
     }
+}
+
+namespace {
+
+// Numbered words W0001 ..., so that every line of a long memo can be found again.
+QString numberedWords(int first, int count)
+{
+    QStringList words;
+    for (int i = first; i < first + count; ++i)
+        words << QStringLiteral("W%1").arg(i, 4, 10, QLatin1Char('0'));
+    return words.join(QLatin1Char(' '));
+}
+
+// A report of rows of one memo each under a 15 mm page header and over a 12 mm footer; the
+// memo's text comes from `texts`.
+void buildMemoReport(BandReport& report, const QStringList* texts, int* current)
+{
+    report.setPageSizeMm(QSizeF(215.9, 279.401));
+    report.setMarginsMm(QMarginsF(Margin, Margin, Margin, Margin));
+    report.headerBand().height = 15;
+    report.headerBand().addLabel(QRectF(10, 2, 80, 5), QStringLiteral("Page header"));
+    ReportBand& detail = report.detailBand();
+    detail.height = 14;
+    detail.heightMode = ReportBand::Dynamic;
+    ReportLabel& id = detail.addLabel(QRectF(10, 1, 60, 5));
+    id.textSource = [current] { return QStringLiteral("Row %1").arg(*current + 1); };
+    ReportMemo& memo = detail.addMemo(QRectF(10, 7, 170, 5));
+    memo.textSource = [texts, current] { return texts->at(*current); };
+    report.footerBand().height = 12;
+    ReportSystemVariable& page = report.footerBand().addSystemVariable(
+        QRectF(150, 2, 40, 4), ReportSystemVariable::PageNumber);
+    page.displayFormat = QStringLiteral("Page: #");
+    report.setDataSource(
+        [texts] { return int(texts->size()); }, [current](int row) { *current = row; });
+}
+
+} // namespace
+
+// Rows taller than a page go on over the next pages, cut between lines: every word printed once,
+// in order, never under the footer line. A tall row after another starts on a new page; rows
+// that fit on a page are never cut; without keepTogether rows are cut at the bottom of the page
+// wherever they fall, so that every page but the last is full.
+void TestBandReport::tallBandGoesOnOverPages_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("keepTogether");
+
+    const QString tall = numberedWords(1, 1500); // about 400 mm of text
+    QTest::newRow("tall first") << QStringList { tall, numberedWords(2001, 5) } << true;
+    QTest::newRow("tall after a short row")
+        << QStringList { numberedWords(3001, 5), tall, numberedWords(3101, 5) } << true;
+    QStringList medium; // rows of about 60 mm: three fit on a page
+    for (int i = 0; i < 8; ++i)
+        medium << numberedWords(4001 + i * 200, 200);
+    QTest::newRow("kept together") << medium << true;
+    QTest::newRow("cut anywhere") << medium << false;
+}
+
+void TestBandReport::tallBandGoesOnOverPages()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(bool, keepTogether);
+
+    int current = 0;
+    BandReport report;
+    buildMemoReport(report, &texts, &current);
+    report.detailBand().keepTogether = keepTogether;
+    const QString pdf = m_dir.filePath(QStringLiteral("tall-%1.pdf").arg(QTest::currentDataTag()));
+    int pages = 0;
+    {
+        QPdfWriter writer(pdf);
+        pages = report.print(&writer);
+    }
+    QVERIFY(pages >= 2);
+    QCOMPARE(pageCount(pdf), pages);
+    const QList<Word> words = TestSupport::pdfWords(pdf);
+
+    // Every numbered word once, in reading order from page to page, between the page header and
+    // the footer.
+    const qreal bodyTop = mm(Margin + 15);
+    const qreal footerTop = mm(LetterHeightMm - Margin - 12);
+    QHash<QString, int> seen;
+    QHash<int, qreal> lowest; // page -> bottom of its lowest word
+    int page = 0;
+    qreal top = -1, left = -1;
+    for (const Word& w : words) {
+        if (!w.text.startsWith(QLatin1Char('W')))
+            continue;
+        ++seen[w.text];
+        QVERIFY2(w.page > page || (w.page == page && w.box.top() > top + 1)
+                || (w.page == page && qAbs(w.box.top() - top) <= 1 && w.box.left() > left),
+            qPrintable(w.text));
+        QVERIFY2(w.box.bottom() < footerTop && w.box.top() > bodyTop - 1, qPrintable(w.text));
+        lowest[w.page] = qMax(lowest.value(w.page), w.box.bottom());
+        page = w.page;
+        top = w.box.top();
+        left = w.box.left();
+    }
+    int expected = 0;
+    for (const QString& text : texts) {
+        for (const QString& word : text.split(QLatin1Char(' '))) {
+            QVERIFY2(seen.value(word) == 1, qPrintable(word));
+            ++expected;
+        }
+    }
+    QCOMPARE(seen.size(), expected);
+    QCOMPARE(find(words, QStringLiteral("Page header")).size(), pages);
+
+    for (int row = 0; row < texts.size(); ++row) {
+        const QList<Word> label = find(words, QStringLiteral("Row %1").arg(row + 1));
+        QCOMPARE(label.size(), 1);
+        const Word first = find(words, texts[row].section(QLatin1Char(' '), 0, 0)).first();
+        const Word last = find(words, texts[row].section(QLatin1Char(' '), -1)).first();
+        const bool tall = texts[row].size() > 5000;
+        if (keepTogether && !tall)
+            QVERIFY2(first.page == last.page && label.first().page == last.page,
+                qPrintable(QString::number(row + 1)));
+        if (tall) {
+            QVERIFY(last.page > first.page);
+            // It starts at the top of its page (under the header) unless it is the first row.
+            if (row > 0)
+                QVERIFY(qAbs(label.first().box.top() - (bodyTop + mm(1))) < OneMm);
+        }
+    }
+    // Every page but the last is used to its bottom when rows may be cut or are taller than a
+    // page; a page that ends early has a kept-together row waiting for the next one.
+    for (int p = 1; p < pages; ++p) {
+        const bool full = footerTop - lowest.value(p) < mm(9);
+        if (!keepTogether)
+            QVERIFY2(full, qPrintable(QString::number(p)));
+    }
+    if (keepTogether && texts.first().size() > 5000) {
+        QVERIFY(footerTop - lowest.value(1) < mm(9));
+        // The continuation starts right under the next page's header.
+        for (const Word& w : words) {
+            if (w.page == 2 && w.text.startsWith(QLatin1Char('W'))) {
+                QVERIFY2(qAbs(w.box.top() - bodyTop) < mm(1),
+                    qPrintable(QString::number(w.box.top() / PointsPerMm)));
+                break;
+            }
+        }
+    }
+}
+
+// A row that does not fit under the title band but fits on a page starts on the next page
+// rather than running over the footer.
+void TestBandReport::bandMovesOffTheTitlePage()
+{
+    QStringList texts { numberedWords(1, 700) };
+    int current = 0;
+    BandReport report;
+    buildMemoReport(report, &texts, &current);
+    report.titleBand().height = 120;
+    report.titleBand().addLabel(QRectF(10, 2, 80, 5), QStringLiteral("Title band"));
+    const QString pdf = m_dir.filePath(QStringLiteral("title.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QCOMPARE(report.print(&writer), 2);
+    }
+    const QList<Word> words = TestSupport::pdfWords(pdf);
+    QCOMPARE(find(words, QStringLiteral("Title band")).first().page, 1);
+    QCOMPARE(find(words, QStringLiteral("Row 1")).first().page, 2);
+    QCOMPARE(find(words, QStringLiteral("W0700")).first().page, 2);
+    QCOMPARE(find(words, QStringLiteral("Page header")).size(), 2);
+}
+
+// Check boxes bound to a row's flag: ticked or empty, the outline always.
+void TestBandReport::checkBoxesShowTheirRow()
+{
+    const QList<bool> flags { true, false, true };
+    int current = 0;
+    BandReport report;
+    report.setMarginsMm(QMarginsF(Margin, Margin, Margin, Margin));
+    report.detailBand().height = 10;
+    ReportCheckBox& box = report.detailBand().addCheckBox(QRectF(20, 2, 6, 6));
+    box.boxSize = 4;
+    box.checkedSource = [&] { return flags[current]; };
+    ReportCheckBox& fixed = report.detailBand().addCheckBox(QRectF(40, 2, 6, 6));
+    fixed.checked = true;
+    fixed.alignment = Qt::AlignLeft | Qt::AlignTop;
+    report.setDataSource([&] { return int(flags.size()); }, [&](int row) { current = row; });
+    const QString pdf = m_dir.filePath(QStringLiteral("boxes.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        report.print(&writer);
+    }
+    const QString base = m_dir.filePath(QStringLiteral("boxes"));
+    runTool(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-gray"),
+            QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, base });
+    const QImage page(base + QStringLiteral(".png"));
+    QVERIFY(!page.isNull());
+    auto darkIn = [&](const QRectF& mmRect) {
+        int dark = 0;
+        for (int y = qRound(mmRect.top() * 10); y < qRound(mmRect.bottom() * 10); ++y)
+            for (int x = qRound(mmRect.left() * 10); x < qRound(mmRect.right() * 10); ++x)
+                dark += qGray(page.pixel(x, y)) < 128;
+        return dark;
+    };
+    for (int row = 0; row < flags.size(); ++row) {
+        const qreal top = Margin + row * 10;
+        // The 4 mm square centred in the 6 mm element: 21..25 across, top+3..top+7 down.
+        const QRectF square(Margin + 21, top + 3, 4, 4);
+        const int inside = darkIn(square.adjusted(0.6, 0.6, -0.6, -0.6));
+        QVERIFY2(flags[row] ? inside > 50 : inside == 0, qPrintable(QString::number(inside)));
+        QVERIFY(darkIn(QRectF(square.left() - 0.2, square.top() + 1, 0.5, 2)) > 0); // left edge
+        QVERIFY(darkIn(QRectF(square.right() - 0.3, square.top() + 1, 0.5, 2)) > 0); // right edge
+        QVERIFY(darkIn(QRectF(square.left() - 1, square.top() - 1, 0.6, 0.6)) == 0); // outside
+        // The top-left aligned one: 6 mm square from the element's corner, always ticked.
+        QVERIFY(darkIn(QRectF(Margin + 41, top + 3, 4, 4)) > 50);
+        QVERIFY(darkIn(QRectF(Margin + 39.5, top + 4, 0.4, 2)) == 0);
+    }
+}
+
+// Line breaks of every kind start a new line; an empty line keeps its height.
+void TestBandReport::memoLineBreaks()
+{
+    BandReport report;
+    report.setMarginsMm(QMarginsF(Margin, Margin, Margin, Margin));
+    report.headerBand().height = 10;
+    report.headerBand().addMemo(
+        QRectF(10, 5, 150, 5), QStringLiteral("One\r\nTwo\rThree\nFour\n\nSix\x2028Seven"));
+    const QString pdf = m_dir.filePath(QStringLiteral("breaks.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        report.print(&writer);
+    }
+    const QList<Word> words = TestSupport::pdfWords(pdf);
+    const QStringList lines { "One", "Two", "Three", "Four", "", "Six", "Seven" };
+    const qreal first = find(words, QStringLiteral("One")).first().box.top();
+    const qreal pitch = find(words, QStringLiteral("Two")).first().box.top() - first;
+    QVERIFY(pitch > mm(3) && pitch < mm(5));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        const QList<Word> found = find(words, lines[i]);
+        QCOMPARE(found.size(), 1);
+        QVERIFY2(
+            qAbs(found.first().box.top() - (first + i * pitch)) < mm(0.3), qPrintable(lines[i]));
+    }
+}
+
+// A stretching memo whose text fits keeps its designed height; once it needs more, it keeps its
+// bottom offset below the text.
+void TestBandReport::bottomOffsetOnceGrown()
+{
+    QStringList texts { QStringLiteral("Short"), numberedWords(1, 60) };
+    int current = 0;
+    BandReport report;
+    report.setMarginsMm(QMarginsF(Margin, Margin, Margin, Margin));
+    ReportBand& detail = report.detailBand();
+    detail.height = 30;
+    detail.heightMode = ReportBand::Dynamic;
+    ReportMemo& memo = detail.addMemo(QRectF(10, 2, 100, 10));
+    memo.bottomOffset = 6;
+    memo.textSource = [&] { return texts[current]; };
+    ReportLabel& below = detail.addLabel(QRectF(10, 14, 40, 5));
+    below.shiftBelow = &memo;
+    below.textSource = [&] { return QStringLiteral("Below%1").arg(current + 1); };
+    report.setDataSource([&] { return int(texts.size()); }, [&](int row) { current = row; });
+    const QString pdf = m_dir.filePath(QStringLiteral("offset.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        report.print(&writer);
+    }
+    const QList<Word> words = TestSupport::pdfWords(pdf);
+    // Row 1: the designed place, 2 mm under the designed 10 mm.
+    QVERIFY(
+        qAbs(find(words, QStringLiteral("Below1")).first().box.top() - mm(Margin + 14)) < OneMm);
+    // Row 2 starts 30 mm lower (the band follows its content: its lowest element ends at 19 and
+    // the designed 11 mm below it are kept); its label sits the bottom offset plus the designed
+    // 2 mm under the memo's last line.
+    const Word first = find(words, QStringLiteral("W0001")).first();
+    QVERIFY(qAbs(first.box.top() - mm(Margin + 30 + 2)) < OneMm);
+    const Word last = find(words, QStringLiteral("W0060")).first();
+    QVERIFY(last.box.top() > first.box.top() + mm(10)); // several lines
+    const Word label = find(words, QStringLiteral("Below2")).first();
+    QVERIFY2(qAbs(label.box.top() - (last.box.bottom() + mm(6 + 2))) < mm(1.5),
+        qPrintable(QString::number((label.box.top() - last.box.bottom()) / PointsPerMm)));
+}
+
+// The progress handler hears of every row, with the page being filled; returning false stops
+// the printing, which then reports that it was cancelled.
+void TestBandReport::progressAndCancel_data()
+{
+    QTest::addColumn<bool>("showCount");
+    QTest::addColumn<int>("cancelAt"); // 0: never
+    QTest::newRow("page numbers only") << false << 0;
+    QTest::newRow("page count shown: two passes") << true << 0;
+    QTest::newRow("cancelled at row 15") << false << 15;
+    QTest::newRow("cancelled while counting") << true << 5;
+}
+
+void TestBandReport::progressAndCancel()
+{
+    QFETCH(bool, showCount);
+    QFETCH(int, cancelAt);
+    int current = -1;
+    BandReport report;
+    buildRowReport(report, 40, &current);
+    if (!showCount) {
+        // "Sheet # of %" becomes a plain page number: one pass is enough.
+        for (const auto& element : report.footerBand().elements()) {
+            if (auto* variable = dynamic_cast<ReportSystemVariable*>(element.get()))
+                variable->kind = ReportSystemVariable::PageNumber;
+        }
+    }
+    QList<QPair<int, int>> calls; // done, page
+    int total = -1;
+    report.setProgressHandler([&](int done, int all, int page) {
+        calls.append({ done, page });
+        total = all;
+        return cancelAt == 0 || done < cancelAt;
+    });
+    const QString pdf = m_dir.filePath(QStringLiteral("progress.pdf"));
+    int pages = 0;
+    {
+        QPdfWriter writer(pdf);
+        pages = report.print(&writer);
+    }
+    QCOMPARE(report.wasCancelled(), cancelAt > 0);
+    if (cancelAt > 0) {
+        QCOMPARE(pages, 0);
+        QCOMPARE(calls.size(), cancelAt);
+        return;
+    }
+    QCOMPARE(pages, 4);
+    QCOMPARE(total, showCount ? 80 : 40);
+    QCOMPARE(calls.size(), total);
+    for (int i = 0; i < calls.size(); ++i) {
+        QCOMPARE(calls[i].first, i + 1);
+        QCOMPARE(calls[i].second, (i % 40) / 11 + 1); // 11 rows a page
+    }
+    // The same pages either way.
+    QCOMPARE(find(TestSupport::pdfWords(pdf), QStringLiteral("Row 40")).first().page, 4);
+}
+
+// A report cannot be printed again while it is being printed (from an event handled meanwhile).
+void TestBandReport::noSecondPrintingAtOnce()
+{
+    int current = -1;
+    BandReport report;
+    buildRowReport(report, 3, &current);
+    QString nested;
+    report.setProgressHandler([&](int, int, int) {
+        if (nested.isEmpty()) {
+            QPdfWriter again(m_dir.filePath(QStringLiteral("again.pdf")));
+            try {
+                report.print(&again);
+                nested = QStringLiteral("printed");
+            } catch (const AppError& error) {
+                nested = error.text();
+            }
+        }
+        return true;
+    });
+    QPdfWriter writer(m_dir.filePath(QStringLiteral("once.pdf")));
+    QCOMPARE(report.print(&writer), 1);
+    QVERIFY2(nested.contains(QStringLiteral("being printed already")), qPrintable(nested));
+    // Once done it prints again.
+    report.setProgressHandler(nullptr);
+    QPdfWriter later(m_dir.filePath(QStringLiteral("later.pdf")));
+    QCOMPARE(report.print(&later), 1);
+}
+
+void TestBandReport::safeFileNames_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("All Items in Practice Exam A")
+                           << QStringLiteral("All Items in Practice Exam A");
+    QTest::newRow("separators") << QStringLiteral("a/b\\c:d*e?f\"g<h>i|j")
+                                << QStringLiteral("a b c d e f g h i j");
+    QTest::newRow("controls and blanks") << QStringLiteral("  x\ty\n ") << QStringLiteral("x y");
+    QTest::newRow("hidden or up") << QStringLiteral("../..") << QStringLiteral("Report");
+    QTest::newRow("empty") << QString() << QStringLiteral("Report");
+}
+
+void TestBandReport::safeFileNames()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QCOMPARE(ReportPrinting::safeFileName(text), name);
 }
 
 QTEST_MAIN(TestBandReport)
