@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSortFilterProxyModel>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -133,6 +135,22 @@ namespace {
         QLineEdit* m_sample = nullptr;
     };
 
+    // What the file dialog lists of a folder: the folders, and the files one may run.
+    class ProgramsOnly : public QSortFilterProxyModel {
+    public:
+        using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    protected:
+        bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+        {
+            const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+            if (!files)
+                return true;
+            const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+            return info.isDir() || (info.isFile() && info.isExecutable());
+        }
+    };
+
     class SystemDialogs : public PlatformDialogs {
     public:
         bool chooseFont(QFont& font, QColor& color, QWidget* parent) override
@@ -168,7 +186,7 @@ namespace {
             // is used because the desktop's ignores a filter by permission.
             dialog.setOption(QFileDialog::DontUseNativeDialog);
             dialog.setNameFilter(QStringLiteral("Executable file (*)"));
-            dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+            dialog.setProxyModel(new ProgramsOnly(&dialog));
 #endif
             const QFileInfo info(current);
             if (!current.isEmpty() && info.absoluteDir().exists()) {
