@@ -7,6 +7,7 @@
 #include "exam/NameUnit.h"
 #include "exam/TestUnit.h"
 #include "grading/ScoreUnit.h"
+#include "settings/OptionsUnit.h"
 #include "store/Table.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/OutlinedLabel.h"
@@ -14,12 +15,17 @@
 #include "toolkit/ShadeButton.h"
 #include "TestSupport.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QListWidget>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTimer>
 
 class TestTour : public QObject {
@@ -119,6 +125,40 @@ private Q_SLOTS:
         QCOMPARE(t->SessionMode, qint32(NoExam));
         QVERIFY(t->Panel4->isVisible());
         t->hide();
+    }
+
+    // The options dialog on each of its tabs, and the font dialog that its Change Font opens.
+    void optionsDialog()
+    {
+        TTestForm* t = forms().TestForm;
+        TOptionsForm* o = forms().OptionsForm;
+        bool finished = false;
+        QTimer::singleShot(0, t, [&] {
+            QTimer::singleShot(100, o, [&] {
+                QVERIFY(o->isVisible());
+                const char* const names[] = { "options-1-learn-now-tab", "options-2-calculator-tab",
+                    "options-3-timer-tab" };
+                for (int tab = 0; tab < 3; ++tab) {
+                    o->PageControl1->setCurrentIndex(tab);
+                    QTest::qWait(20);
+                    QVERIFY(!QImage(TestSupport::saveShot(o, QString::fromLatin1(names[tab])))
+                                 .isNull());
+                }
+                o->ListBox1->setCurrentRow(2);
+                QTimer::singleShot(100, [&] {
+                    auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+                    QVERIFY(fonts);
+                    TestSupport::saveShot(fonts, QStringLiteral("options-4-font-dialog"));
+                    fonts->reject();
+                });
+                QTest::mouseClick(o->BitBtn3, Qt::LeftButton);
+                o->close();
+            });
+            t->Options1->trigger();
+            finished = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
+        QVERIFY(!o->isVisible());
     }
 
 private:

@@ -725,7 +725,6 @@ private Q_SLOTS:
                         underline = box;
                 QVERIFY(underline);
                 underline->click();
-                TestSupport::saveShot(fd, QStringLiteral("options-font-dialog"));
                 fd->accept();
             });
             QTest::mouseClick(o->BitBtn3, Qt::LeftButton);
