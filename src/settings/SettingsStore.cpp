@@ -279,7 +279,7 @@ void SettingsStore::save(const Settings& settings)
         // The subkey comes with the first write; a key that cannot be made is reported as such.
         HKEY key = nullptr;
         const std::wstring keyName
-            = (QLatin1String(KeyName) + QLatin1Char('\\') + QLatin1String(GroupName))
+            = (QString::fromLatin1(KeyName) + QLatin1Char('\\') + QString::fromLatin1(GroupName))
                   .toStdWString();
         if (::RegCreateKeyExW(HKEY_CURRENT_USER, keyName.c_str(), 0, nullptr,
                 REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr)
