@@ -367,6 +367,7 @@ void TTestForm::buildMenus()
 {
     File1 = menuBar()->addMenu(QStringLiteral("&File"));
     Options1 = File1->addAction(QStringLiteral("&Options..."));
+    connect(Options1, &QAction::triggered, this, &TTestForm::Preferences1Click);
     Print2 = File1->addAction(QStringLiteral("Print all items in this exam"));
     Print1 = File1->addAction(QStringLiteral("&Print this item"));
     File1->addSeparator();

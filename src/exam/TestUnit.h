@@ -120,6 +120,8 @@ public:
     void InitItemStates();
     void LayoutWelcomeButtons();
     void About1Click();
+    // Opens the options dialog and writes the store on OK (TestUnitOptions.cpp).
+    void Preferences1Click();
     void FormResize();
     // Applies the three display fonts of Settings to the question, the answers area and the
     // explanation.

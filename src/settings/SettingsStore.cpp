@@ -4,8 +4,9 @@
 #include "store/AppError.h"
 
 #include <QDir>
-#include <QIODevice>
-#include <QMap>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -18,10 +19,11 @@
 namespace {
 
 // The options file is plain "name=text" lines under "[group]" headers, read and written by our
-// own functions rather than Qt's INI format: that one reads an unquoted comma as a list and texts
-// beginning with "@" as encoded objects of other types, so a hand-edited path such as
-// "/opt/a,b/calc" would not come back as text. Here every value is text exactly as it stands, a
-// damaged file yields whatever lines can be read, and nothing in it stops the program starting.
+// own functions rather than through QSettings' INI format: that one reads an unquoted comma as a
+// list and texts beginning with "@" as encoded objects of other types, so a hand-edited path
+// such as "/opt/a,b/calc" would not come back as text. Here every value is text exactly as it
+// stands, a damaged file yields whatever lines can be read, and nothing in it stops the program
+// starting.
 
 // Only this much of the file is read; an options file is a few hundred bytes.
 constexpr qint64 MaxFileBytes = 32 * 1024 * 1024;
@@ -107,9 +109,15 @@ QString escape(const QString& text)
     return raw;
 }
 
-bool readPlainIni(QIODevice& device, QSettings::SettingsMap& map)
+// Every value of the file as "group/name" -> text. A file that is missing or cannot be read holds
+// nothing.
+QMap<QString, QString> readPlainIni(const QString& path)
 {
-    const QString content = QString::fromUtf8(device.read(MaxFileBytes));
+    QMap<QString, QString> map;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return map;
+    const QString content = QString::fromUtf8(file.read(MaxFileBytes));
     QString prefix;
     qsizetype start = 0;
     while (start <= content.size()) {
@@ -141,7 +149,7 @@ bool readPlainIni(QIODevice& device, QSettings::SettingsMap& map)
         map.insert(prefix + key, unescape(raw));
     }
     // Whatever the file held, what could be read is what it says: never a format error.
-    return true;
+    return map;
 }
 
 // Group and value names that the writer can put on a line and read back unchanged.
@@ -159,7 +167,7 @@ bool isPlainName(const QString& name)
     return name.trimmed() == name;
 }
 
-bool writePlainIni(QIODevice& device, const QSettings::SettingsMap& map)
+QByteArray plainIniText(const QMap<QString, QString>& map)
 {
     // Values grouped by the path before the last "/"; names the file cannot hold (left over from
     // a damaged file) are dropped rather than written back.
@@ -170,7 +178,7 @@ bool writePlainIni(QIODevice& device, const QSettings::SettingsMap& map)
         const QString name = it.key().mid(slash + 1);
         if (!isPlainName(name) || (!group.isEmpty() && !isPlainName(group)))
             continue;
-        groups[group].append({ name, it.value().toString() });
+        groups[group].append({ name, it.value() });
     }
     QString out;
     for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
@@ -182,15 +190,7 @@ bool writePlainIni(QIODevice& device, const QSettings::SettingsMap& map)
         for (const auto& [name, text] : it.value())
             out.append(name + QLatin1Char('=') + escape(text) + QLatin1Char('\n'));
     }
-    const QByteArray bytes = out.toUtf8();
-    return device.write(bytes) == bytes.size();
-}
-
-QSettings::Format plainIniFormat()
-{
-    static const QSettings::Format format = QSettings::registerFormat(
-        QStringLiteral("conf"), readPlainIni, writePlainIni, Qt::CaseSensitive);
-    return format;
+    return out.toUtf8();
 }
 
 QString valueKey(const QString& name)
@@ -211,17 +211,21 @@ SettingsStore::SettingsStore(const QString& filePath)
                 REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
             == ERROR_SUCCESS)
             ::RegCloseKey(key);
-        m_settings = std::make_unique<QSettings>(
+        m_registry = std::make_unique<QSettings>(
             QStringLiteral("HKEY_CURRENT_USER\\") + QLatin1String(KeyName),
             QSettings::NativeFormat);
         return;
     }
 #endif
-    const QString path = filePath.isEmpty() ? defaultFilePath() : filePath;
-    m_settings = std::make_unique<QSettings>(path, plainIniFormat());
+    m_filePath = filePath.isEmpty() ? defaultFilePath() : filePath;
+    m_values = readPlainIni(m_filePath);
 }
 
-SettingsStore::~SettingsStore() = default;
+SettingsStore::~SettingsStore()
+{
+    if (!m_pending.isEmpty())
+        writeFile();
+}
 
 QString SettingsStore::defaultFilePath()
 {
@@ -231,36 +235,102 @@ QString SettingsStore::defaultFilePath()
 
 QString SettingsStore::location() const
 {
-    return m_settings->fileName();
+    return m_registry ? m_registry->fileName() : m_filePath;
 }
 
 std::optional<QString> SettingsStore::readText(const QString& name) const
 {
-    return textOf(m_settings->value(valueKey(name)));
+    if (m_registry)
+        return textOf(m_registry->value(valueKey(name)));
+    const auto it = m_values.constFind(valueKey(name));
+    if (it == m_values.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 void SettingsStore::writeText(const QString& name, const QString& text)
 {
-    m_settings->setValue(valueKey(name), text);
+    if (m_registry) {
+        m_registry->setValue(valueKey(name), text);
+        return;
+    }
+    m_values.insert(valueKey(name), text);
+    m_pending.insert(valueKey(name), text);
 }
 
 Settings SettingsStore::load(const QString& windowsDir) const
 {
     return readSettings(
-        [this](const QString& name) { return m_settings->value(valueKey(name)); }, windowsDir);
+        [this](const QString& name) {
+            if (m_registry)
+                return m_registry->value(valueKey(name));
+            const auto it = m_values.constFind(valueKey(name));
+            return it == m_values.constEnd() ? QVariant() : QVariant(*it);
+        },
+        windowsDir);
 }
 
 void SettingsStore::save(const Settings& settings)
 {
     const auto values = storedValues(settings);
     const QString failure = QStringLiteral("Failed to set data for '%1'").arg(values.first().first);
-    if (!m_settings->isWritable())
-        throw AppError(failure);
+#ifdef Q_OS_WIN
+    if (m_registry) {
+        // The subkey comes with the first write; a key that cannot be made is reported as such.
+        HKEY key = nullptr;
+        const std::wstring keyName
+            = (QString::fromLatin1(KeyName) + QLatin1Char('\\') + QString::fromLatin1(GroupName))
+                  .toStdWString();
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, keyName.c_str(), 0, nullptr,
+                REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr)
+            != ERROR_SUCCESS)
+            throw AppError(QStringLiteral("Failed to create key %1").arg(QLatin1String(GroupName)));
+        ::RegCloseKey(key);
+        for (const auto& [name, text] : values)
+            m_registry->setValue(valueKey(name), text);
+        m_registry->sync();
+        if (m_registry->status() != QSettings::NoError)
+            throw AppError(failure);
+        return;
+    }
+#endif
     for (const auto& [name, text] : values)
-        writeText(name, text);
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
+        m_pending.insert(valueKey(name), text);
+    if (!writeFile())
         throw AppError(failure);
+}
+
+bool SettingsStore::writeFile()
+{
+    // What the file holds now (another part of the program may have written it since it was
+    // read), with the values set here on top.
+    QMap<QString, QString> values
+        = QFileInfo::exists(m_filePath) ? readPlainIni(m_filePath) : m_values;
+    for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    // Whatever happens, these values are not tried again when the store closes.
+    m_pending.clear();
+
+    const QFileInfo info(m_filePath);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    // The new text goes into a temporary file in the same folder, which is flushed to the disk
+    // and then renamed over the old file; any failure before the rename removes it again.
+    QSaveFile file(m_filePath);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The text is flushed here, not by commit(): a failure of that last flush (a full disk) would
+    // otherwise go unnoticed and the short file would take the old one's place.
+    const QByteArray text = plainIniText(values);
+    if (file.write(text) != text.size() || !file.flush()) {
+        file.cancelWriting(); // the temporary file goes with the object
+        return false;
+    }
+    if (!file.commit())
+        return false;
+    m_values = values;
+    return true;
 }
 
 Settings SettingsStore::defaults(const QString& windowsDir)

@@ -3,6 +3,7 @@
 #include "Settings.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 
@@ -16,6 +17,9 @@ class QSettings;
 // The per-user store of the options: twenty named text values under "Korvane 4.0"/"Options".
 // On Windows that is the registry key HKEY_CURRENT_USER\Korvane 4.0\Options; elsewhere the file
 // "Korvane 4.0.conf" in the user's configuration folder, group [Options]. Every value is text.
+// The file is never rewritten in place: a new one is written beside it and put in its place in
+// one step, so that a crash, a kill or a full disk while saving leaves the old file or the new
+// one, never a mixture.
 class SettingsStore {
 public:
     static constexpr const char* KeyName = "Korvane 4.0";
@@ -36,12 +40,15 @@ public:
 
     // Reads the options, every missing or unreadable value as its default.
     Settings load(const QString& windowsDir) const;
-    // Writes all twenty values, changed or not. Throws AppError when the store cannot be written.
+    // Writes all twenty values, changed or not. Throws AppError when the store cannot be written
+    // ("Failed to set data for '%s'" with the name of the first value, or "Failed to create key
+    // %s"); none of the values is then written.
     void save(const Settings& settings);
 
     // One named value of the Options group: its text, or nothing when it is missing or not text.
     std::optional<QString> readText(const QString& name) const;
-    // Sets one named value of the Options group (written out by save() or when the store closes).
+    // Sets one named value of the Options group (written out by save() or when the store closes;
+    // a failure when it closes goes unreported).
     void writeText(const QString& name, const QString& text);
 
     // The options as they are when nothing is stored.
@@ -60,5 +67,14 @@ public:
     static std::optional<qint32> parseDecimal(const QString& text);
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    // The file store: writes every value of the file as it is now plus the values set since, in
+    // one step. False when the file could not be replaced; the old file is then unchanged.
+    bool writeFile();
+
+    // The file store: its path, every value it held ("group/name" -> text) and those set since.
+    QString m_filePath;
+    QMap<QString, QString> m_values;
+    QMap<QString, QString> m_pending;
+    // The registry store (Windows only).
+    std::unique_ptr<QSettings> m_registry;
 };

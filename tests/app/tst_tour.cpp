@@ -12,6 +12,7 @@
 #include "review/NoteUnit.h"
 #include "review/ReviewUnit.h"
 #include "sampler/SamplerUnit.h"
+#include "settings/OptionsUnit.h"
 #include "store/Table.h"
 #include "toolkit/DbControls.h"
 #include "toolkit/MessageBoxes.h"
@@ -20,10 +21,12 @@
 #include "toolkit/ShadeButton.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +35,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -192,6 +196,40 @@ private Q_SLOTS:
             QVERIFY(!QImage(shot).isNull());
         QVERIFY(f->isVisible());
         f->hide();
+    }
+
+    // The options dialog on each of its tabs, and the font dialog that its Change Font opens.
+    void optionsDialog()
+    {
+        TTestForm* t = forms().TestForm;
+        TOptionsForm* o = forms().OptionsForm;
+        bool finished = false;
+        QTimer::singleShot(0, t, [&] {
+            QTimer::singleShot(100, o, [&] {
+                QVERIFY(o->isVisible());
+                const char* const names[] = { "options-1-learn-now-tab", "options-2-calculator-tab",
+                    "options-3-timer-tab" };
+                for (int tab = 0; tab < 3; ++tab) {
+                    o->PageControl1->setCurrentIndex(tab);
+                    QTest::qWait(20);
+                    QVERIFY(!QImage(TestSupport::saveShot(o, QString::fromLatin1(names[tab])))
+                                 .isNull());
+                }
+                o->ListBox1->setCurrentRow(2);
+                QTimer::singleShot(100, [&] {
+                    auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+                    QVERIFY(fonts);
+                    TestSupport::saveShot(fonts, QStringLiteral("options-4-font-dialog"));
+                    fonts->reject();
+                });
+                QTest::mouseClick(o->BitBtn3, Qt::LeftButton);
+                o->close();
+            });
+            t->Options1->trigger();
+            finished = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
+        QVERIFY(!o->isVisible());
     }
 
 private:

@@ -4,13 +4,20 @@
 #include "settings/SystemDirs.h"
 #include "store/AppError.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(Settings)
 
@@ -72,6 +79,47 @@ Settings unusualSettings(const QString& calcPath)
     s.DefaultTime = 240;
     s.CalcPath = calcPath;
     return s;
+}
+
+// A second set in which every value differs from the first one, for telling the two apart.
+Settings otherSettings(const QString& calcPath)
+{
+    Settings s;
+    s.QuestionFont = { QStringLiteral("Arial"), 0x00FF00, 11, false, true };
+    s.AnswersFont = { QStringLiteral("Verdana"), 0x123456, 12, true, false };
+    s.ExplanationFont = { QStringLiteral("Times New Roman"), 0x000080, 13, false, false };
+    s.ShowLearnBtn = false;
+    s.TimerOn = true;
+    s.ShowCalcBtn = true;
+    s.DefaultTime = 17;
+    s.CalcPath = calcPath + QStringLiteral("-other");
+    return s;
+}
+
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Run as a child process by the kill test: saves the two sets in turn, for ever.
+int saveForever(const QString& path)
+{
+    const Settings sets[2] = { unusualSettings(QStringLiteral("/opt/calc")),
+        otherSettings(QStringLiteral("/opt/calc")) };
+    for (unsigned n = 0;; ++n) {
+        SettingsStore(path).save(sets[n % 2]);
+        if (n == 0) {
+            std::fputs("saving\n", stdout);
+            std::fflush(stdout);
+        }
+    }
 }
 } // namespace
 
@@ -517,6 +565,136 @@ private Q_SLOTS:
         }
     }
 
+    // The file is replaced by a new one in one step, never rewritten where it stands.
+    void saveReplacesTheFileInOneStep()
+    {
+        const QString path = newPath();
+        SettingsStore(path).save(unusualSettings(QStringLiteral("/opt/calc")));
+        const ino_t before = inodeOf(path);
+        QVERIFY(before != 0);
+        SettingsStore(path).save(otherSettings(QStringLiteral("/opt/calc")));
+        QVERIFY(inodeOf(path) != before);
+        QCOMPARE(
+            SettingsStore(path).load(m_dir.path()), otherSettings(QStringLiteral("/opt/calc")));
+        // Nothing is left beside it.
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QFileInfo(path).fileName() });
+    }
+
+    // Values of other groups, and those written by someone else since the store was opened, stay.
+    void saveKeepsWhatElseTheFileHolds()
+    {
+        const QString path = newPath();
+        writeFile(path, "[Other]\nKeep=me\n[Options]\nUnknown=still here\nTimerOn=0\n");
+        SettingsStore store(path);
+        {
+            SettingsStore meanwhile(path);
+            meanwhile.writeText(QStringLiteral("Later"), QStringLiteral("also here"));
+        }
+        store.save(unusualSettings(QStringLiteral("/opt/calc")));
+        const QByteArray content = fileContent(path);
+        QVERIFY(content.contains("[Other]\nKeep=me\n"));
+        QVERIFY(content.contains("\nUnknown=still here\n"));
+        QVERIFY(content.contains("\nLater=also here\n"));
+        QCOMPARE(
+            SettingsStore(path).load(m_dir.path()), unusualSettings(QStringLiteral("/opt/calc")));
+    }
+
+    // A disk that fills up while the new file is written: the error names the first value, the
+    // old file is unchanged and no temporary file is left over.
+    void fullDiskKeepsTheOldFile()
+    {
+        const QString path = newPath();
+        const Settings old = unusualSettings(QStringLiteral("/opt/calc"));
+        SettingsStore(path).save(old);
+        const QByteArray oldContent = fileContent(path);
+        QVERIFY(oldContent.size() > 200);
+
+        // Files of this process may not grow past 64 bytes for as long as the save runs.
+        struct rlimit saved { };
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 64;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        try {
+            SettingsStore(path).save(otherSettings(QStringLiteral("/opt/calc")));
+        } catch (const AppError& e) {
+            error = e.text();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(error, QStringLiteral("Failed to set data for 'QFontName'"));
+        QCOMPARE(fileContent(path), oldContent);
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { QFileInfo(path).fileName() });
+        // The failed values are not written later either, when the store closes.
+        QCOMPARE(SettingsStore(path).load(m_dir.path()), old);
+    }
+
+    // A store the user may not write: a read-only file, or a read-only folder for a new file.
+    void readOnlyStore_data()
+    {
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<bool>("folderWritable");
+        QTest::newRow("read-only file") << true << true;
+        QTest::newRow("read-only folder, no file yet") << false << false;
+        QTest::newRow("read-only folder, writable file") << true << false;
+    }
+    void readOnlyStore()
+    {
+        if (::geteuid() == 0)
+            QSKIP("permissions do not hold for the superuser");
+        QFETCH(bool, fileExists);
+        QFETCH(bool, folderWritable);
+        const QString path = newPath();
+        const QString folder = QFileInfo(path).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        if (fileExists)
+            SettingsStore(path).save(unusualSettings(QStringLiteral("/opt/calc")));
+        const QByteArray before = fileContent(path);
+        QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner;
+        if (fileExists && folderWritable)
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        else
+            QVERIFY(QFile::setPermissions(folder, readOnly));
+        QString error;
+        try {
+            SettingsStore(path).save(otherSettings(QStringLiteral("/opt/calc")));
+        } catch (const AppError& e) {
+            error = e.text();
+        }
+        QFile::setPermissions(folder, readOnly | QFile::WriteOwner);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(error, QStringLiteral("Failed to set data for 'QFontName'"));
+        QCOMPARE(fileContent(path), before);
+    }
+
+    // A program killed while it saves leaves a store that holds one complete set of values:
+    // the one before or the one it was writing.
+    void killedWhileSavingLeavesOneWholeSet()
+    {
+        const QString path = newPath();
+        const Settings first = unusualSettings(QStringLiteral("/opt/calc"));
+        const Settings second = otherSettings(QStringLiteral("/opt/calc"));
+        SettingsStore(path).save(first);
+        QRandomGenerator random(4711);
+        for (int round = 0; round < 12; ++round) {
+            QProcess writer;
+            writer.start(QCoreApplication::applicationFilePath(),
+                { QStringLiteral("--save-forever"), path });
+            QVERIFY(writer.waitForStarted());
+            QVERIFY(writer.waitForReadyRead(20000));
+            QTest::qSleep(int(random.bounded(1, 40)));
+            ::kill(pid_t(writer.processId()), SIGKILL);
+            QVERIFY(writer.waitForFinished());
+            const Settings loaded = SettingsStore(path).load(m_dir.path());
+            QVERIFY2(loaded == first || loaded == second, fileContent(path).constData());
+        }
+    }
+
     void writeTextThenReadText()
     {
         const QString path = newPath();
@@ -543,5 +721,15 @@ private:
     int m_count = 0;
 };
 
-QTEST_MAIN(TestSettingsStore)
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--save-forever") == 0) {
+        QCoreApplication app(argc, argv);
+        return saveForever(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestSettingsStore tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_settingsstore.moc"
