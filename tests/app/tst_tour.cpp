@@ -35,7 +35,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QListWidget>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
