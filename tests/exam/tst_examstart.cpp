@@ -724,6 +724,46 @@ private Q_SLOTS:
         QCOMPARE(forms().NameForm->SpinEdit2->minimum(), 1);
     }
 
+    // A damaged exam set is only scratch space: it is put aside under a dated name and made anew,
+    // and the exam starts without a word, for bank and user exams alike.
+    void damagedExamSetIsMadeAnew_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("practice exam") << "E";
+        QTest::newRow("user exam") << "user";
+    }
+    void damagedExamSetIsMadeAnew()
+    {
+        QFETCH(QString, choice);
+        makeUserSet(3);
+        const QString cesPath = m_folder->file(QStringLiteral("ces.DAT"));
+        removeTable(cesPath);
+        const QByteArray garbage = QByteArray("this is not a question table; ").repeated(200);
+        {
+            QFile f(cesPath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(garbage);
+        }
+        ScriptedMessageBoxes boxes;
+        StartDialogDriver driver;
+        driver.fill = typing(QStringLiteral("Gus"), QStringLiteral("10"), QStringLiteral("5"));
+        route(choice, false)();
+        QVERIFY(driver.seen.shown);
+        QCOMPARE(boxes.asked().size(), size_t(0));
+        QCOMPARE(t()->SessionMode, qint32(ExamRunning));
+        QVERIFY(t()->ItemCount > 0);
+        t()->CloseCurrentExam();
+
+        const QStringList aside
+            = QDir(m_folder->path())
+                  .entryList({ QStringLiteral("ces.DAT.damaged-*") }, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(m_folder->file(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), garbage);
+        kept.remove();
+    }
+
     // A table error while the exam set is assembled: the application's error box, mode 0, the
     // welcome look, the progress window closed, the answer states untouched; the next exam works.
     void tableErrorDuringAssembly_data()
@@ -731,15 +771,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("message");
-        QTest::newRow("garbage exam set file") << "garbage"
-                                               << "E"
-                                               << "cannot be opened";
         QTest::newRow("exam set locked") << "locked"
                                          << "random"
                                          << "is locked by another program";
-        QTest::newRow("garbage, user exam") << "garbage"
-                                            << "user"
-                                            << "cannot be opened";
     }
     void tableErrorDuringAssembly()
     {
