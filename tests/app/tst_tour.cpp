@@ -93,8 +93,10 @@ private Q_SLOTS:
         QTest::mouseClick(t->fcShapeBtns[0], Qt::LeftButton);
         QCOMPARE(t->SessionMode, qint32(ExamRunning));
         QCOMPARE(t->ExamTitle, QStringLiteral("Practice Exam A"));
-        QCOMPARE(t->ItemCount, 14);
-        QCOMPARE(t->Label1->text(), QStringLiteral("Item 1 of 14"));
+        const int count = TestSupport::Bank::examItems(1);
+        const QString of = QStringLiteral(" of %1").arg(count);
+        QCOMPARE(t->ItemCount, count);
+        QCOMPARE(t->Label1->text(), QStringLiteral("Item 1") + of);
         QCOMPARE(t->TimeLabel->text(), QStringLiteral("1:30:00"));
         QTest::qWait(50);
         TestSupport::saveShot(t, QStringLiteral("05-first-item"));
@@ -110,7 +112,7 @@ private Q_SLOTS:
             if (t->NextButton->isEnabled())
                 QTest::mouseClick(t->NextButton, Qt::LeftButton);
         }
-        QCOMPARE(t->Label1->text(), QStringLiteral("Item 14 of 14"));
+        QCOMPARE(t->Label1->text(), QStringLiteral("Item %1").arg(count) + of);
         QVERIFY(itemStates()[1].Marked);
         shootReview(QStringLiteral("05a-review-exam-running"));
         shootNote(QStringLiteral("05b-note-window"));
@@ -125,7 +127,7 @@ private Q_SLOTS:
         });
         QTest::mouseClick(t->GradeButton, Qt::LeftButton);
         QCOMPARE(t->SessionMode, qint32(AnswersShown));
-        QCOMPARE(t->Label1->text(), QStringLiteral("Item 1 of 14"));
+        QCOMPARE(t->Label1->text(), QStringLiteral("Item 1") + of);
         QVERIFY(t->ScrollBox1->isVisible());
         QVERIFY(t->ExpText->isVisible());
         QCOMPARE(t->GradeButton->text(), QStringLiteral("Score Report"));
@@ -143,7 +145,7 @@ private Q_SLOTS:
             printedFirstPage(t->Print2, t->ppReport1->printer(),
                 QStringLiteral("All Items in Practice Exam A.pdf"), QStringLiteral("09-all-items")),
             QSize(510, 660));
-        QCOMPARE(t->Label1->text(), QStringLiteral("Item 2 of 14"));
+        QCOMPARE(t->Label1->text(), QStringLiteral("Item 2") + of);
 
         boxes.answer(MessageBoxes::Yes);
         QTest::mouseClick(t->Button3, Qt::LeftButton);

@@ -231,8 +231,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<int>("count");
         for (int e = 1; e <= 7; ++e)
-            QTest::addRow("exam %c", 'A' + e - 1) << QStringLiteral("Q_EXAM_N=%1").arg(e) << 14;
-        QTest::newRow("all questions") << QStringLiteral("Q_EXAM_N<>0") << 98;
+            QTest::addRow("exam %c", 'A' + e - 1)
+                << QStringLiteral("Q_EXAM_N=%1").arg(e) << TestSupport::Bank::examItems(e);
+        QTest::newRow("all questions")
+            << QStringLiteral("Q_EXAM_N<>0") << TestSupport::Bank::inExams();
     }
     void bankExam()
     {
@@ -254,7 +256,7 @@ private Q_SLOTS:
             QVERIFY(ces.asInteger(QStringLiteral("Q_EXAM_N")) != 0);
         // The bank's two questions outside the practice exams are never taken.
         const QList<qint64> outside = idsUnder(QStringLiteral("Q_EXAM_N=0"));
-        QCOMPARE(outside.size(), 2);
+        QCOMPARE(outside.size(), TestSupport::Bank::outside());
         for (qint64 id : outside)
             QVERIFY(!copied.contains(id));
         QVERIFY(ces.exclusive());
@@ -311,7 +313,7 @@ private Q_SLOTS:
         QTest::newRow("one question") << 1;
         QTest::newRow("two questions") << 2;
         QTest::newRow("half") << 49;
-        QTest::newRow("all M questions") << 98;
+        QTest::newRow("all M questions") << TestSupport::Bank::inExams();
     }
     void randomExam()
     {
@@ -456,7 +458,7 @@ private Q_SLOTS:
         prepare(ces, QStringLiteral("ces.DAT"));
         RandomSource random;
         AssembleShuffled(bank, ces, { .random = random });
-        QCOMPARE(ces.recordCount(), 98);
+        QCOMPARE(ces.recordCount(), TestSupport::Bank::inExams());
 
         RecordingProgress progress;
         progress.atPosition = [](int j) {
@@ -475,7 +477,7 @@ private Q_SLOTS:
         QCOMPARE(ces.recordCount(), 0);
         // The next assembly works as ever.
         const AssemblyResult result = AssembleShuffled(bank, ces, { .random = random });
-        QCOMPARE(result.ItemCount, 98);
+        QCOMPARE(result.ItemCount, TestSupport::Bank::inExams());
     }
 
     // The same with a real failure of the table file: from the first record on, nothing more

@@ -34,7 +34,11 @@
 namespace {
 
 constexpr int DefaultTime = 45; // minutes, set in the test window's settings
-constexpr int OfferedCount = 98; // bank questions in some practice exam (two more are in none)
+// Bank questions in some practice exam (a few more are in none).
+int offeredCount()
+{
+    return TestSupport::Bank::inExams();
+}
 
 // What the start dialog showed when it came up.
 struct Seen {
@@ -389,12 +393,14 @@ private Q_SLOTS:
                 QTest::addRow("%c %s", char('A' + i), menu ? "menu" : "button")
                     << QString(letter) << menu << QStringLiteral("Begin Practice Exam ") + letter
                     << QStringLiteral("Practice Exam ") + letter
-                    << QStringLiteral("Q_EXAM_N=%1").arg(i + 1) << 14;
+                    << QStringLiteral("Q_EXAM_N=%1").arg(i + 1)
+                    << TestSupport::Bank::examItems(i + 1);
         }
         for (bool menu : { false, true })
             QTest::addRow("all questions %s", menu ? "menu" : "button")
                 << QStringLiteral("all") << menu << QStringLiteral("Take All Questions")
-                << QStringLiteral("All Questions") << QStringLiteral("Q_EXAM_N<>0") << OfferedCount;
+                << QStringLiteral("All Questions") << QStringLiteral("Q_EXAM_N<>0")
+                << offeredCount();
     }
     void bankExam()
     {
@@ -416,8 +422,8 @@ private Q_SLOTS:
         QCOMPARE(driver.seen.time, QString::number(DefaultTime));
         QVERIFY(!driver.seen.countEnabled);
         QCOMPARE(driver.seen.countBackground, QColor(0xC0, 0xC0, 0xC0));
-        QCOMPARE(driver.seen.count, OfferedCount);
-        QCOMPARE(driver.seen.countMax, OfferedCount);
+        QCOMPARE(driver.seen.count, offeredCount());
+        QCOMPARE(driver.seen.countMax, offeredCount());
         QCOMPARE(driver.seen.date,
             QStringLiteral("Date: ")
                 + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
@@ -444,8 +450,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("viaMenu");
         QTest::newRow("one question") << "1" << 1 << false;
-        QTest::newRow("all M questions") << "98" << OfferedCount << true;
-        QTest::newRow("more than M") << "500" << OfferedCount << false;
+        QTest::newRow("all M questions")
+            << QString::number(offeredCount()) << offeredCount() << true;
+        QTest::newRow("more than M")
+            << QString::number(offeredCount() + 50) << offeredCount() << false;
         QTest::newRow("zero") << "0" << 1 << true;
         QTest::newRow("letters") << "many" << 1 << false;
         QTest::newRow("twenty") << "20" << 20 << false;
@@ -465,8 +473,8 @@ private Q_SLOTS:
         QCOMPARE(driver.seen.caption, QStringLiteral("Random Exam"));
         QVERIFY(driver.seen.countEnabled);
         QCOMPARE(driver.seen.countBackground, QColor(Qt::white));
-        QCOMPARE(driver.seen.count, OfferedCount);
-        QCOMPARE(driver.seen.countMax, OfferedCount);
+        QCOMPARE(driver.seen.count, offeredCount());
+        QCOMPARE(driver.seen.countMax, offeredCount());
         checkStarted(count, QStringLiteral("Random Exam"));
         QCOMPARE(t()->TimeLimit, 75 / 1440.0);
         const QList<qint64> ids = examIds();
@@ -622,7 +630,7 @@ private Q_SLOTS:
         QCOMPARE(driver.seen.caption, QStringLiteral("User Exam"));
         QCOMPARE(driver.seen.time, QString::number(DefaultTime));
         QVERIFY(!driver.seen.countEnabled);
-        QCOMPARE(driver.seen.count, OfferedCount);
+        QCOMPARE(driver.seen.count, offeredCount());
         checkStarted(3, QStringLiteral("User Exam"));
         QVERIFY(t()->NoteButton->isHidden());
         QVERIFY(t()->dtUserSet->isOpen());
@@ -834,7 +842,7 @@ private Q_SLOTS:
         }
         StartDialogDriver again;
         route(QStringLiteral("F"), false)();
-        checkStarted(14, QStringLiteral("Practice Exam F"));
+        checkStarted(TestSupport::Bank::examItems(6), QStringLiteral("Practice Exam F"));
         endExam();
     }
 };

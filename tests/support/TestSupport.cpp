@@ -3,12 +3,15 @@
 #include "app/Forms.h"
 #include "app/KorvaneApplication.h"
 #include "exam/TestUnit.h"
+#include "store/BankSource.h"
 #include "store/ProgramDir.h"
 
 #include <QDir>
+
 #include <QFile>
 #include <QStandardPaths>
 #include <QWidget>
+#include <array>
 
 namespace TestSupport {
 void initTestEnvironment()
@@ -16,9 +19,18 @@ void initTestEnvironment()
     QStandardPaths::setTestModeEnabled(true);
     KorvaneApplication::setUpLook();
 }
-QString runtimeDir() { return QStringLiteral(KORVANE_RUNTIME_DIR); }
-QString sourceDir() { return QStringLiteral(KORVANE_SOURCE_DIR); }
-QString binaryDir() { return QStringLiteral(KORVANE_BINARY_DIR); }
+QString runtimeDir()
+{
+    return QStringLiteral(KORVANE_RUNTIME_DIR);
+}
+QString sourceDir()
+{
+    return QStringLiteral(KORVANE_SOURCE_DIR);
+}
+QString binaryDir()
+{
+    return QStringLiteral(KORVANE_BINARY_DIR);
+}
 
 ProgramFolder::ProgramFolder()
     : m_oldCurrent(QDir::currentPath())
@@ -75,4 +87,38 @@ QString saveShot(QWidget* widget, const QString& name)
     widget->grab().save(path);
     return path;
 }
+namespace Bank {
+    namespace {
+        const std::array<int, 8>& counts()
+        {
+            static const std::array<int, 8> perExam = [] {
+                std::array<int, 8> c {};
+                const BankSource::Result bank
+                    = BankSource::read(sourceDir() + QStringLiteral("/data/bank"),
+                        sourceDir() + QStringLiteral("/data/exhibits"));
+                for (const BankItem& item : bank.items)
+                    if (item.exam >= 0 && item.exam <= 7)
+                        ++c[size_t(item.exam)];
+                return c;
+            }();
+            return perExam;
+        }
+    } // namespace
+    int examItems(int exam)
+    {
+        return exam >= 0 && exam <= 7 ? counts()[size_t(exam)] : 0;
+    }
+    int inExams()
+    {
+        int n = 0;
+        for (int e = 1; e <= 7; ++e)
+            n += counts()[size_t(e)];
+        return n;
+    }
+    int outside()
+    {
+        return counts()[0];
+    }
+} // namespace Bank
+
 } // namespace TestSupport

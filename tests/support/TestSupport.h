@@ -40,16 +40,23 @@ public:
     bool showTestWindow(int width = 1032, int height = 700);
 };
 
+// What the bank's source holds (data/bank), so that tests follow the bank as it grows.
+namespace Bank {
+    int examItems(int exam); // items of practice exam 1 to 7; exam 0: the items outside them
+    int inExams(); // items of some practice exam
+    int outside(); // items of none
+} // namespace Bank
+
 // Saves a window's picture into the build folder's tour/ folder; returns the file path.
 QString saveShot(class QWidget* widget, const QString& name);
 } // namespace TestSupport
 
 // Like QTEST_MAIN, with the program's own application object (it shows escaped errors).
-#define KORVANE_TEST_MAIN(TestObject)                                                            \
-    int main(int argc, char** argv)                                                              \
-    {                                                                                            \
-        KorvaneApplication app(argc, argv);                                                      \
-        TestObject tc;                                                                           \
-        QTEST_SET_MAIN_SOURCE_PATH                                                               \
-        return QTest::qExec(&tc, argc, argv);                                                    \
+#define KORVANE_TEST_MAIN(TestObject)                                                              \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        KorvaneApplication app(argc, argv);                                                        \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
     }
