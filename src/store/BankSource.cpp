@@ -1,16 +1,22 @@
 #include "BankSource.h"
 
 #include "AppError.h"
+#include "SectionNames.h"
 #include "Table.h"
 #include "TableSession.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <map>
 
 #include <cmath>
 #include <cstdio>
@@ -39,6 +45,31 @@ namespace {
         return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
             && name != QLatin1String(".") && name != QLatin1String("..")
             && !name.contains(QLatin1Char(':'));
+    }
+
+    // The number N of a "(Choose N.)" in a stem; 0 when the stem has none.
+    int chooseCount(const QString& text)
+    {
+        static const QRegularExpression choose(
+            QStringLiteral("\\(Choose (\\w+)\\.\\)"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = choose.match(text);
+        if (!m.hasMatch())
+            return 0;
+        static const QStringList words
+            = { QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+                  QStringLiteral("four"), QStringLiteral("five"), QStringLiteral("six") };
+        const QString n = m.captured(1).toLower();
+        const int index = int(words.indexOf(n));
+        if (index >= 0)
+            return index + 1;
+        bool ok = false;
+        const int value = n.toInt(&ok);
+        return ok && value > 0 ? value : -1;
+    }
+
+    QString stemKey(const QString& text)
+    {
+        return text.simplified().toCaseFolded();
     }
 
     // Checks one item and fills it; every broken rule is added to the problems.
@@ -113,6 +144,24 @@ namespace {
                             .arg(count));
         }
 
+        const auto filled = std::count_if(item.choices.begin(), item.choices.end(),
+            [](const QString& c) { return !c.trimmed().isEmpty(); });
+        if (choices.isArray() && filled < 4)
+            problem(QStringLiteral("there are %1 choices; at least 4").arg(filled));
+
+        // A multiple-response stem tells how many to choose, and that many are keyed.
+        const int asked = chooseCount(item.text);
+        const auto keyed = std::count(item.correct.begin(), item.correct.end(), true);
+        if (item.multiple && type == QLatin1String("multiple") && asked <= 0)
+            problem(QStringLiteral(
+                "a multiple-response stem must say how many to choose, as \"(Choose two.)\""));
+        else if (item.multiple && asked > 0 && keyed > 0 && asked != keyed)
+            problem(QStringLiteral("the stem asks to choose %1, but %2 choices are keyed")
+                        .arg(asked)
+                        .arg(keyed));
+        else if (!item.multiple && type == QLatin1String("single") && asked != 0)
+            problem(QStringLiteral("a single-response stem must not ask to choose several"));
+
         for (const char* key : { "pict1", "pict2" }) {
             const QJsonValue v = o.value(QLatin1String(key));
             if (v.isUndefined() || v.isNull())
@@ -131,6 +180,8 @@ namespace {
                 problem(QStringLiteral("exhibit file %1 is not in %2")
                             .arg(name, QDir::toNativeSeparators(exhibitDir)));
         }
+        if (item.pict1.isEmpty() && !item.pict2.isEmpty())
+            problem(QStringLiteral("a single exhibit belongs in pict1"));
     }
 
     void removeIfThere(const QString& path)
@@ -142,7 +193,7 @@ namespace {
 
 } // namespace
 
-Result read(const QString& sourceDir, const QString& exhibitDir)
+Result read(const QString& sourceDir, const QString& exhibitDir, const Rules& rules)
 {
     Result result;
     const QDir dir(sourceDir);
@@ -152,7 +203,7 @@ Result read(const QString& sourceDir, const QString& exhibitDir)
         return result;
     }
     const QStringList files = dir.entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
-    int expectedId = 1;
+    QList<QPair<BankItem, QString>> numbered; // items with a whole-number id, and where they are
     for (const QString& file : files) {
         QFile f(dir.filePath(file));
         if (!f.open(QIODevice::ReadOnly)) {
@@ -199,22 +250,76 @@ Result read(const QString& sourceDir, const QString& exhibitDir)
             }
             const QJsonObject o = items.at(i).toObject();
             QString where;
-            if (wholeNumber(o.value(QStringLiteral("id")), item.id)) {
+            const bool numberedItem = wholeNumber(o.value(QStringLiteral("id")), item.id);
+            if (numberedItem) {
                 where = QStringLiteral("%1, item %2").arg(file).arg(item.id);
-                if (item.id != expectedId)
-                    result.problems
-                        << QStringLiteral("%1: ids must run 1, 2, 3, ... without gaps over "
-                                          "the whole bank; %2 was expected here")
-                               .arg(where)
-                               .arg(expectedId);
-                expectedId = item.id + 1;
             } else {
                 where = QStringLiteral("%1, item at position %2").arg(file).arg(i + 1);
                 result.problems << QStringLiteral("%1: id must be a whole number").arg(where);
-                ++expectedId;
             }
             readItem(o, where, exhibitDir, item, result.problems);
-            result.items.append(item);
+            if (numberedItem)
+                numbered.append({ item, where });
+            else
+                result.items.append(item);
+        }
+    }
+
+    // The ids of the whole bank run 1, 2, 3, ... in any spread over the files; the bank is
+    // built in id order, so that each question's Q_ID is its id.
+    std::stable_sort(numbered.begin(), numbered.end(),
+        [](const auto& a, const auto& b) { return a.first.id < b.first.id; });
+    int expectedId = 1;
+    QHash<QString, QString> stems;
+    for (const auto& [item, where] : numbered) {
+        if (item.id != expectedId)
+            result.problems << QStringLiteral("%1: ids must run 1, 2, 3, ... without gaps over "
+                                              "the whole bank; %2 was expected here")
+                                   .arg(where)
+                                   .arg(expectedId);
+        expectedId = item.id + 1;
+        const QString key = stemKey(item.text);
+        if (!key.isEmpty()) {
+            const auto other = stems.constFind(key);
+            if (other != stems.constEnd())
+                result.problems
+                    << QStringLiteral("%1: the same question text as %2").arg(where, *other);
+            else
+                stems.insert(key, where);
+        }
+    }
+    QList<BankItem> sorted;
+    sorted.reserve(numbered.size() + result.items.size());
+    for (const auto& entry : numbered)
+        sorted.append(entry.first);
+    sorted.append(result.items);
+    result.items = sorted;
+
+    // Each practice exam has enough items in every section for its breakdown to mean something.
+    if (rules.minPerSection > 0) {
+        std::map<int, std::array<int, 6>> counts;
+        std::map<int, QString> fileOfExam;
+        for (const BankItem& item : result.items) {
+            if (item.exam < 1 || item.exam > 7 || item.section < 1 || item.section > 6)
+                continue;
+            counts[item.exam][size_t(item.section - 1)]++;
+            fileOfExam.emplace(item.exam, item.file);
+        }
+        for (int exam = 1; exam <= 7; ++exam) {
+            const auto& c = counts[exam];
+            for (int section = 1; section <= 6; ++section) {
+                if (c[size_t(section - 1)] < rules.minPerSection)
+                    result.problems
+                        << QStringLiteral("%1: exam %2 has %3 items in section %4 (%5); at least "
+                                          "%6 are needed")
+                               .arg(fileOfExam.count(exam) ? fileOfExam[exam]
+                                                           : QStringLiteral("the bank"))
+                               .arg(exam)
+                               .arg(c[size_t(section - 1)])
+                               .arg(section)
+                               .arg(SectionNames::name(section))
+                               .arg(rules.minPerSection);
+            }
         }
     }
     return result;

@@ -29,8 +29,13 @@ struct Result {
     QStringList problems; // each names the file, the item and the rule it breaks
 };
 
-// Reads every "*.json" file of the folder in file-name order and checks the bank's rules.
-Result read(const QString& sourceDir, const QString& exhibitDir);
+// Rules that only the full bank meets, not a small source in a test.
+struct Rules {
+    int minPerSection = 0; // items per section in every practice exam 1 to 7
+};
+// Reads every "*.json" file of the folder in file-name order and checks the bank's rules; the
+// items come out in id order.
+Result read(const QString& sourceDir, const QString& exhibitDir, const Rules& rules = {});
 
 // Writes korvane.DAT into outDir (built beside it, then renamed over the old one), creates empty
 // ces.DAT and korvaneusr.DAT when they do not exist yet and copies the exhibit files. Throws

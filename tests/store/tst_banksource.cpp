@@ -27,8 +27,8 @@ QJsonObject goodItem(int id)
         { QStringLiteral("type"), QStringLiteral("single") },
         { QStringLiteral("text"), QStringLiteral("Question %1?").arg(id) },
         { QStringLiteral("choices"),
-            QJsonArray {
-                QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third") } },
+            QJsonArray { QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third"),
+                QStringLiteral("fourth") } },
         { QStringLiteral("correct"), QJsonArray { QStringLiteral("b") } },
         { QStringLiteral("explanation"), QStringLiteral("Because %1.").arg(id) },
         { QStringLiteral("pict1"), QString() },
@@ -87,9 +87,10 @@ private:
     {
         QJsonObject second = goodItem(2);
         second.insert(QStringLiteral("type"), QStringLiteral("multiple"));
+        second.insert(QStringLiteral("text"), QStringLiteral("Question 2? (Choose two.)"));
         second.insert(
             QStringLiteral("correct"), QJsonArray { QStringLiteral("a"), QStringLiteral("c") });
-        second.insert(QStringLiteral("pict2"), QStringLiteral("net.bmp"));
+        second.insert(QStringLiteral("pict1"), QStringLiteral("net.bmp"));
         writeFile(
             src() + QStringLiteral("/a.json"), bankFile(1, QJsonArray { goodItem(1), second }));
         writeFile(exhibits() + QStringLiteral("/net.bmp"), QByteArray("BM picture"));
@@ -190,6 +191,42 @@ private Q_SLOTS:
         QTest::newRow("unknown key")
             << withChanges({ { QStringLiteral("explaination"), QStringLiteral("x") } })
             << "b.json, item 3: unknown key \"explaination\"";
+        QTest::newRow("three choices") << withChanges({ { QStringLiteral("choices"),
+            QJsonArray { QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z") } } })
+                                       << "b.json, item 3: there are 3 choices; at least 4";
+        QTest::newRow("four places, one empty") << withChanges({ { QStringLiteral("choices"),
+            QJsonArray { QStringLiteral("w"), QStringLiteral("x"), QString(),
+                QStringLiteral("z") } } }) << "b.json, item 3: there are 3 choices; at least 4";
+        const auto multiple = [](const QString& text, const QJsonArray& keys) {
+            return withChanges({ { QStringLiteral("type"), QStringLiteral("multiple") },
+                { QStringLiteral("text"), text }, { QStringLiteral("correct"), keys } });
+        };
+        const QJsonArray ab { QStringLiteral("a"), QStringLiteral("b") };
+        const QJsonArray abc { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") };
+        QTest::newRow("good, choose two")
+            << multiple(QStringLiteral("Which? (Choose two.)"), ab) << "";
+        QTest::newRow("good, choose 3")
+            << multiple(QStringLiteral("Which? (choose 3.)"), abc) << "";
+        QTest::newRow("multiple without count")
+            << multiple(QStringLiteral("Which? (Choose all that apply.)"), ab)
+            << "b.json, item 3: a multiple-response stem must say how many to choose";
+        QTest::newRow("multiple, no choose at all") << multiple(QStringLiteral("Which ones?"),
+            ab) << "b.json, item 3: a multiple-response stem must say how many to choose";
+        QTest::newRow("choose two, three keyed") << multiple(QStringLiteral("Which? (Choose two.)"),
+            abc) << "b.json, item 3: the stem asks to choose 2, but 3 choices are keyed";
+        QTest::newRow("single asks for two")
+            << withChanges({ { QStringLiteral("text"), QStringLiteral("Which? (Choose two.)") } })
+            << "b.json, item 3: a single-response stem must not ask to choose several";
+        QTest::newRow("exhibit only in pict2")
+            << withChanges({ { QStringLiteral("pict2"), QStringLiteral("net.bmp") } })
+            << "b.json, item 3: a single exhibit belongs in pict1";
+        QTest::newRow("good, two exhibits")
+            << withChanges({ { QStringLiteral("pict1"), QStringLiteral("net.bmp") },
+                   { QStringLiteral("pict2"), QStringLiteral("net.bmp") } })
+            << "";
+        QTest::newRow("same stem as item 1")
+            << withChanges({ { QStringLiteral("text"), QStringLiteral("  question   1? ") } })
+            << "b.json, item 3: the same question text as a.json, item 1";
         QTest::newRow("not JSON") << QByteArray("{ \"exam\": 1, \"items\": [ { \"id\": 3, } ")
                                   << "b.json: not valid JSON";
         QTest::newRow("items not a list")
@@ -215,28 +252,59 @@ private Q_SLOTS:
         }
     }
 
-    void filesAreReadInNameOrder()
+    // The files may spread the ids in any way; the items come out, and are built, in id order.
+    void itemsComeOutInIdOrder()
     {
-        writeFile(src() + QStringLiteral("/exam-b.json"),
-            bankFile(2, QJsonArray { goodItem(3), goodItem(4) }));
         writeFile(src() + QStringLiteral("/exam-a.json"),
-            bankFile(1, QJsonArray { goodItem(1), goodItem(2) }));
+            bankFile(1, QJsonArray { goodItem(1), goodItem(4) }));
+        writeFile(src() + QStringLiteral("/exam-b.json"),
+            bankFile(2, QJsonArray { goodItem(2), goodItem(3) }));
         writeFile(src() + QStringLiteral("/notes.txt"), QByteArray("not part of the bank"));
         BankSource::Result result = BankSource::read(src(), exhibits());
-        QVERIFY(result.problems.isEmpty());
+        QVERIFY2(result.problems.isEmpty(), qPrintable(result.problems.join(QLatin1Char('\n'))));
         QCOMPARE(result.items.size(), 4);
-        QCOMPARE(result.items.at(0).exam, 1);
-        QCOMPARE(result.items.at(3).exam, 2);
-        QCOMPARE(result.items.at(3).id, 4);
-        // The same items under swapped names break the order of the ids.
-        writeFile(src() + QStringLiteral("/exam-a.json"),
-            bankFile(2, QJsonArray { goodItem(3), goodItem(4) }));
-        writeFile(src() + QStringLiteral("/exam-b.json"),
-            bankFile(1, QJsonArray { goodItem(1), goodItem(2) }));
-        result = BankSource::read(src(), exhibits());
-        QVERIFY(!result.problems.isEmpty());
-        QVERIFY(result.problems.constFirst().startsWith(
-            QLatin1String("exam-a.json, item 3: ids must run")));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(result.items.at(i).id, i + 1);
+        QCOMPARE(result.items.at(1).exam, 2);
+        QCOMPARE(result.items.at(3).exam, 1);
+
+        BankSource::build(result.items, exhibits(), out(), TestPassword);
+        TableSession session;
+        Table bank;
+        openTable(bank, session, QStringLiteral("korvane.DAT"));
+        QVERIFY(bank.findKey(4));
+        QCOMPARE(bank.asString(QStringLiteral("Q_TEXT")), QStringLiteral("Question 4?"));
+        QCOMPARE(bank.asInteger(QStringLiteral("Q_EXAM_N")), qint64(1));
+    }
+
+    // Each practice exam needs enough items in every section, when the build asks for it.
+    void sectionMinimum()
+    {
+        QJsonArray items;
+        int id = 1;
+        for (int section = 1; section <= 6; ++section) {
+            for (int k = 0; k < 2; ++k) {
+                QJsonObject item = goodItem(id++);
+                item.insert(QStringLiteral("section"), section);
+                items.append(item);
+            }
+        }
+        writeFile(src() + QStringLiteral("/exam-a.json"), bankFile(1, items));
+        QVERIFY(BankSource::read(src(), exhibits()).problems.isEmpty());
+        const BankSource::Result result
+            = BankSource::read(src(), exhibits(), { .minPerSection = 2 });
+        // Exam 1 is complete; exams 2 to 7 have nothing in any section.
+        QCOMPARE(result.problems.size(), 36);
+        QVERIFY2(result.problems.constFirst().startsWith(
+                     QLatin1String("the bank: exam 2 has 0 items in section 1 (Planning); at least "
+                                   "2 are needed")),
+            qPrintable(result.problems.constFirst()));
+        items.removeAt(11);
+        writeFile(src() + QStringLiteral("/exam-a.json"), bankFile(1, items));
+        const QStringList problems
+            = BankSource::read(src(), exhibits(), { .minPerSection = 2 }).problems;
+        QVERIFY(problems.contains(QStringLiteral("exam-a.json: exam 1 has 1 items in section 6 "
+                                                 "(Troubleshooting); at least 2 are needed")));
     }
 
     void missingSourceFolderIsAProblem()
@@ -272,14 +340,15 @@ private Q_SLOTS:
         for (int n = 1; n <= 3; ++n) {
             bank.setRecNo(n);
             QCOMPARE(bank.asInteger(QStringLiteral("Q_ID")), n); // record number equals Q_ID
-            QCOMPARE(
-                bank.asString(QStringLiteral("Q_TEXT")), QStringLiteral("Question %1?").arg(n));
+            QVERIFY(bank.asString(QStringLiteral("Q_TEXT"))
+                        .startsWith(QStringLiteral("Question %1?").arg(n)));
             QCOMPARE(bank.asString(QStringLiteral("Q_EXPL")), QStringLiteral("Because %1.").arg(n));
             QCOMPARE(bank.asInteger(QStringLiteral("Q_SECT")), 3);
             QCOMPARE(bank.asString(QStringLiteral("Q1")), QStringLiteral("first"));
             QCOMPARE(bank.asString(QStringLiteral("Q3")), QStringLiteral("third"));
-            QCOMPARE(bank.asString(QStringLiteral("Q4")), QString());
-            QVERIFY(!bank.asBoolean(QStringLiteral("A4")));
+            QCOMPARE(bank.asString(QStringLiteral("Q4")), QStringLiteral("fourth"));
+            QCOMPARE(bank.asString(QStringLiteral("Q5")), QString());
+            QVERIFY(!bank.asBoolean(QStringLiteral("A5")));
             QCOMPARE(bank.asString(QStringLiteral("Q_SIM")), QString());
             QCOMPARE(bank.asString(QStringLiteral("U_MEMO")), QString());
             QCOMPARE(bank.asInteger(QStringLiteral("Q_OR_NUMBER")), 0);
@@ -295,8 +364,8 @@ private Q_SLOTS:
         QVERIFY(bank.asBoolean(QStringLiteral("A1")));
         QVERIFY(!bank.asBoolean(QStringLiteral("A2")));
         QVERIFY(bank.asBoolean(QStringLiteral("A3")));
-        QCOMPARE(bank.asString(QStringLiteral("PICT1")), QString());
-        QCOMPARE(bank.asString(QStringLiteral("PICT2")), QStringLiteral("net.bmp"));
+        QCOMPARE(bank.asString(QStringLiteral("PICT1")), QStringLiteral("net.bmp"));
+        QCOMPARE(bank.asString(QStringLiteral("PICT2")), QString());
         bank.setRecNo(3);
         QCOMPARE(bank.asInteger(QStringLiteral("Q_EXAM_N")), 0);
         QCOMPARE(bank.asString(QStringLiteral("PICT1")), QStringLiteral("net.bmp"));

@@ -32,7 +32,10 @@ int main(int argc, char** argv)
         QStringLiteral("file"));
     const QCommandLineOption out(
         QStringLiteral("out"), QStringLiteral("Folder of the program."), QStringLiteral("folder"));
-    parser.addOptions({ source, exhibits, settings, out });
+    const QCommandLineOption minPerSection(QStringLiteral("min-per-section"),
+        QStringLiteral("Fewest items each practice exam must have in every section."),
+        QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOptions({ source, exhibits, settings, out, minPerSection });
     parser.process(app);
     for (const QCommandLineOption& o : { source, exhibits, settings, out }) {
         if (!parser.isSet(o)) {
@@ -48,7 +51,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const BankSource::Result bank = BankSource::read(parser.value(source), parser.value(exhibits));
+    BankSource::Rules rules;
+    rules.minPerSection = parser.value(minPerSection).toInt();
+    const BankSource::Result bank
+        = BankSource::read(parser.value(source), parser.value(exhibits), rules);
     if (!bank.problems.isEmpty()) {
         for (const QString& problem : bank.problems)
             say(problem);
