@@ -18,6 +18,7 @@ add_custom_command(
                    --exhibits ${CMAKE_SOURCE_DIR}/data/exhibits
                    --settings ${KORVANE_RUNTIME_DIR}/korvane.ini
                    --out ${KORVANE_SHIPPED_DIR}
+                   --min-per-section 8
   DEPENDS makebank ${KORVANE_PACKAGED_BANK} ${KORVANE_PACKAGED_EXHIBITS} ${KORVANE_RUNTIME_DIR}/korvane.ini
   COMMENT "Building the shipped question tables"
   VERBATIM)

@@ -312,7 +312,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("K");
         QTest::newRow("one question") << 1;
         QTest::newRow("two questions") << 2;
-        QTest::newRow("half") << 49;
+        QTest::newRow("half") << TestSupport::Bank::inExams() / 2;
         QTest::newRow("all M questions") << TestSupport::Bank::inExams();
     }
     void randomExam()
@@ -345,7 +345,7 @@ private Q_SLOTS:
     void randomExamRefusesTooMany_data()
     {
         QTest::addColumn<int>("K");
-        QTest::newRow("M + 1") << 99;
+        QTest::newRow("M + 1") << TestSupport::Bank::inExams() + 1;
         QTest::newRow("negative") << -1;
     }
     void randomExamRefusesTooMany()
