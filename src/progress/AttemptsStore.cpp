@@ -189,49 +189,26 @@ void AttemptsStore::open(bool create)
 {
     if (d->db)
         return;
+    const bool existed = QFileInfo::exists(m_path);
+    if (!existed && !create)
+        return;
     const QStringList& passwords = d->sess().passwords();
     if (passwords.isEmpty())
-        throw AppError(QStringLiteral("%1 cannot be opened: no data-file password has been given")
+        throw AppError(
+            QStringLiteral("%1 cannot be opened: no data-file password has been given")
+                .arg(locationText(m_path)));
+    if (!existed && !QDir().mkpath(QFileInfo(m_path).absolutePath()))
+        throw AppError(QStringLiteral("%1 cannot be made: its folder cannot be made")
                            .arg(locationText(m_path)));
     const int busyMs = d->sess().lockRetryCount() * d->sess().lockWaitTime();
     const QByteArray nativePath = m_path.toUtf8();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (existed ? 0 : SQLITE_OPEN_CREATE);
 
-    if (!QFileInfo::exists(m_path)) {
-        if (!create)
-            return;
-        if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-            throw AppError(QStringLiteral("%1 cannot be made: its folder cannot be made")
-                               .arg(locationText(m_path)));
-        sqlite3* conn = nullptr;
-        const int rc = sqlite3_open_v2(nativePath.constData(), &conn,
-            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-        try {
-            if (rc != SQLITE_OK)
-                failWith(rc, m_path, conn);
-            sqlite3_busy_timeout(conn, busyMs);
-            sqlite3_extended_result_codes(conn, 1);
-            applyKey(conn, passwords.first(), m_path);
-            execOrFail(conn, "PRAGMA journal_mode = WAL", m_path);
-            execOrFail(conn, "PRAGMA synchronous = NORMAL", m_path);
-            execOrFail(conn, "BEGIN IMMEDIATE", m_path);
-            execOrFail(conn, CreateSql, m_path);
-            execOrFail(conn, "COMMIT", m_path);
-        } catch (...) {
-            // A half-made file is no table: nothing of it is left behind.
-            sqlite3_close(conn);
-            for (const char* suffix : { "", "-wal", "-shm" })
-                QFile::remove(m_path + QLatin1String(suffix));
-            throw;
-        }
-        d->db = conn;
-        return;
-    }
-
-    // Each password the session knows is tried on a fresh connection.
+    // Each password the session knows is tried on a fresh connection; a new file takes the
+    // first one.
     for (const QString& password : passwords) {
         sqlite3* conn = nullptr;
-        int rc = sqlite3_open_v2(
-            nativePath.constData(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        int rc = sqlite3_open_v2(nativePath.constData(), &conn, flags, nullptr);
         try {
             if (rc != SQLITE_OK)
                 failWith(rc, m_path, conn);
@@ -245,14 +222,30 @@ void AttemptsStore::open(bool create)
             }
             if (rc != SQLITE_OK)
                 failWith(rc, m_path, conn);
-            checkSchema(conn, m_path);
-            if (queryText(conn, "PRAGMA journal_mode")
-                    .compare(QLatin1String("wal"), Qt::CaseInsensitive)
-                != 0)
+            if (queryText(conn, "SELECT count(*) FROM sqlite_master").toInt() == 0) {
+                // A new file, or one whose making was cut short: it holds no table yet.
                 execOrFail(conn, "PRAGMA journal_mode = WAL", m_path);
+                execOrFail(conn, "BEGIN IMMEDIATE", m_path);
+                if (queryText(conn, "SELECT count(*) FROM sqlite_master").toInt() == 0)
+                    execOrFail(conn, CreateSql, m_path);
+                execOrFail(conn, "COMMIT", m_path);
+            } else {
+                // Checked before anything is written, so a foreign file is left as it was.
+                checkSchema(conn, m_path);
+                if (queryText(conn, "PRAGMA journal_mode")
+                        .compare(QLatin1String("wal"), Qt::CaseInsensitive)
+                    != 0)
+                    execOrFail(conn, "PRAGMA journal_mode = WAL", m_path);
+            }
+            // Durable against a crash of the program; the disk is not flushed after each write.
             execOrFail(conn, "PRAGMA synchronous = NORMAL", m_path);
         } catch (...) {
             sqlite3_close(conn);
+            // A half-made file is no table: nothing of it is left behind.
+            if (!existed) {
+                for (const char* suffix : { "", "-wal", "-shm" })
+                    QFile::remove(m_path + QLatin1String(suffix));
+            }
             throw;
         }
         d->db = conn;

@@ -1,6 +1,7 @@
 #include "ProgressHistoryUnit.h"
 
 #include "grading/Grading.h"
+#include "grading/ItemPrinting.h"
 #include "progress/AttemptsStore.h"
 #include "progress/HistoryCsv.h"
 #include "store/AppError.h"
@@ -300,6 +301,8 @@ QPrinter& ProgressReport::printer()
 
 bool ProgressReport::print(QWidget* parent)
 {
+    // After a printout to a file, this one is offered in the same folder under its own name.
+    offerPdfFile(printer(), QStringLiteral("Progress Report.pdf"));
     return ReportPrinting::print(
         m_report, printer(), parent, QStringLiteral("Progress Report.pdf"));
 }
