@@ -194,15 +194,15 @@ void AttemptsStore::open(bool create)
         return;
     const QStringList& passwords = d->sess().passwords();
     if (passwords.isEmpty())
-        throw AppError(
-            QStringLiteral("%1 cannot be opened: no data-file password has been given")
-                .arg(locationText(m_path)));
+        throw AppError(QStringLiteral("%1 cannot be opened: no data-file password has been given")
+                           .arg(locationText(m_path)));
     if (!existed && !QDir().mkpath(QFileInfo(m_path).absolutePath()))
         throw AppError(QStringLiteral("%1 cannot be made: its folder cannot be made")
                            .arg(locationText(m_path)));
     const int busyMs = d->sess().lockRetryCount() * d->sess().lockWaitTime();
     const QByteArray nativePath = m_path.toUtf8();
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (existed ? 0 : SQLITE_OPEN_CREATE);
+    const int flags
+        = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (existed ? 0 : SQLITE_OPEN_CREATE);
 
     // Each password the session knows is tried on a fresh connection; a new file takes the
     // first one.

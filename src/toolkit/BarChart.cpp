@@ -384,22 +384,25 @@ void paintLineChart(QPainter& painter, const QRectF& rect, const LineChartModel&
     for (double value : labels)
         valueWidth = qMax(valueWidth, fm.horizontalAdvance(axisText(value)));
 
-    // The legend takes at most a third of the width, on the right.
-    qreal legendWidth = 0;
-    if (model.legend) {
-        for (const ChartLine& line : model.lines)
-            legendWidth = qMax(legendWidth, fm.horizontalAdvance(line.label));
-        if (legendWidth > 0)
-            legendWidth = qMin(legendWidth + SwatchWidth + LabelGap, inner.width() / 3);
-    }
+    // The legend goes under the chart, in as many columns as fit, filled column by column.
+    const int lineCount = model.legend ? int(model.lines.size()) : 0;
+    qreal legendColumn = 0;
+    for (int k = 0; k < lineCount; ++k)
+        legendColumn = qMax(legendColumn, fm.horizontalAdvance(model.lines.at(k).label));
+    legendColumn = qMin(legendColumn + SwatchWidth + 2 * LabelGap, inner.width());
+    const int legendColumns
+        = lineCount > 0 ? qMax(1, int(std::floor(inner.width() / legendColumn))) : 0;
+    const int legendRows = lineCount > 0 ? (lineCount + legendColumns - 1) / legendColumns : 0;
+    const qreal legendHeight = legendRows > 0 ? legendRows * (fm.height() + 2) + Padding : 0;
 
     const int n = pointCount(model);
     const qreal plotLeft = inner.left() + valueWidth + TickLength + LabelGap / 2;
-    const qreal plotRight
-        = qMax(plotLeft + 1, inner.right() - (legendWidth > 0 ? legendWidth + 2 * LabelGap : 2));
+    // Room on the right for half the last point label.
+    const qreal plotRight = qMax(plotLeft + 1, inner.right() - 2);
     // Half a text line above the plot, so that the top value label is not cut.
     const qreal plotTop = top + fm.height() / 2;
-    const qreal plotBottom = qMax(plotTop + 1, inner.bottom() - fm.height() - TickLength);
+    const qreal plotBottom
+        = qMax(plotTop + 1, inner.bottom() - legendHeight - fm.height() - TickLength);
     const QRectF plot(QPointF(plotLeft, plotTop), QPointF(plotRight, plotBottom));
 
     const double span = model.axisMaximum - model.axisMinimum;
@@ -457,9 +460,15 @@ void paintLineChart(QPainter& painter, const QRectF& rect, const LineChartModel&
         const qreal y = std::round(yOf(mark.value)) + 0.5;
         painter.setPen(QPen(mark.color, 1, mark.style));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        if (mark.label.isEmpty())
+            continue;
+        // On a box of the chart's background, so that no grid line runs through the text.
+        const qreal w = fm.horizontalAdvance(mark.label);
+        const QRectF box(plot.right() - w - 4, y - fm.height() - 1, w + 2, fm.height());
+        if (model.background.isValid())
+            painter.fillRect(box, model.background);
         painter.setPen(mark.color);
-        painter.drawText(QRectF(plot.left(), y - fm.height() - 1, plot.width() - 2, fm.height()),
-            Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, mark.label);
+        painter.drawText(box, Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine, mark.label);
     }
 
     // The lines, then a dot on each point.
@@ -509,20 +518,19 @@ void paintLineChart(QPainter& painter, const QRectF& rect, const LineChartModel&
     painter.drawLine(QPointF(axisX, axisY), QPointF(std::round(plot.right()) + 0.5, axisY));
 
     // Legend: a short line in each line's colour and its label.
-    if (legendWidth > 0) {
-        const qreal left = plot.right() + 2 * LabelGap;
-        qreal y = plot.top();
-        for (const ChartLine& line : model.lines) {
-            const qreal mid = std::round(y + fm.height() / 2) + 0.5;
-            painter.setPen(QPen(line.color, qMax<qreal>(2, line.width)));
-            painter.drawLine(QPointF(left, mid), QPointF(left + SwatchWidth - 4, mid));
-            painter.setPen(model.axisColor);
-            const QRectF textRect(
-                left + SwatchWidth, y, inner.right() - left - SwatchWidth, fm.height());
-            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                fm.elidedText(line.label, Qt::ElideRight, textRect.width()));
-            y += fm.height() + 2;
-        }
+    for (int k = 0; k < lineCount; ++k) {
+        const ChartLine& line = model.lines.at(k);
+        const qreal left = inner.left() + (k / legendRows) * legendColumn;
+        const qreal y
+            = inner.bottom() - legendHeight + Padding + (k % legendRows) * (fm.height() + 2);
+        const qreal mid = std::round(y + fm.height() / 2) + 0.5;
+        painter.setPen(QPen(line.color, qMax<qreal>(2, line.width)));
+        painter.drawLine(QPointF(left, mid), QPointF(left + SwatchWidth - 4, mid));
+        painter.setPen(model.axisColor);
+        const QRectF textRect(left + SwatchWidth, y,
+            qMin(legendColumn, inner.right() - left) - SwatchWidth, fm.height());
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            fm.elidedText(line.label, Qt::ElideRight, textRect.width()));
     }
 
     painter.restore();

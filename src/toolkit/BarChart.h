@@ -134,7 +134,7 @@ struct LineChartModel {
     QColor background = Qt::white; // invalid: transparent
     bool border = true;
     bool grid = true; // dotted lines at the left-axis labels
-    bool legend = false; // the lines' labels on the right of the plot
+    bool legend = false; // the lines' labels under the plot
     QString emptyText; // shown in the plot while there is no point
 };
 

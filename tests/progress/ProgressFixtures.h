@@ -6,15 +6,16 @@
 #include "progress/Attempt.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QList>
+#include <QRegularExpression>
 #include <QStringList>
 #include <vector>
 
 namespace ProgressFixtures {
 
 inline Attempt attempt(const QString& items, const QDateTime& when,
-    AttemptSource source = AttemptSource::Bank, const QString& title = QStringLiteral("Practice Exam A"))
+    AttemptSource source = AttemptSource::Bank,
+    const QString& title = QStringLiteral("Practice Exam A"))
 {
     Attempt a;
     a.takenAt = when;
@@ -87,7 +88,8 @@ inline QList<QStringList> parseCsv(const QByteArray& data, bool* ok)
             record << field;
             field.clear();
             wasQuoted = false;
-        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size()
+            && text.at(i + 1) == QLatin1Char('\n')) {
             record << field;
             records << record;
             record.clear();

@@ -233,10 +233,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("words");
-        QTest::newRow("garbage") << "garbage" << "cannot be opened: it is damaged";
-        QTest::newRow("question table") << "questions" << "is not a Korvane attempts table";
-        QTest::newRow("another password") << "password" << "password was not accepted";
-        QTest::newRow("damaged pages") << "pages" << "damaged";
+        QTest::newRow("garbage") << "garbage"
+                                 << "cannot be opened: it is damaged";
+        QTest::newRow("question table") << "questions"
+                                        << "is not a Korvane attempts table";
+        QTest::newRow("another password") << "password"
+                                          << "password was not accepted";
+        QTest::newRow("damaged pages") << "pages"
+                                       << "damaged";
     }
     void damagedFiles()
     {
@@ -313,7 +317,8 @@ private Q_SLOTS:
     void besideTheTables()
     {
         TableDir::setOverride(m_dir->path());
-        QCOMPARE(AttemptsStore::defaultPath(), QDir(m_dir->path()).absoluteFilePath(QStringLiteral("korvaneatt.DAT")));
+        QCOMPARE(AttemptsStore::defaultPath(),
+            QDir(m_dir->path()).absoluteFilePath(QStringLiteral("korvaneatt.DAT")));
         TableDir::setOverride(QString());
     }
 

@@ -88,7 +88,8 @@ LineChartModel threePoints()
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(11);
     model.axisFont = font;
-    model.categories = { QStringLiteral("1 Mar"), QStringLiteral("2 Mar"), QStringLiteral("3 Mar") };
+    model.categories
+        = { QStringLiteral("1 Mar"), QStringLiteral("2 Mar"), QStringLiteral("3 Mar") };
     return model;
 }
 
@@ -149,23 +150,26 @@ private Q_SLOTS:
         QVERIFY(qAbs(column.center().y() - box.center().y()) <= 2);
     }
 
-    // With the legend on, each line's colour is shown once more, as a short line beside its
-    // label right of the last point; the plot makes room for it.
+    // With the legend on, each line's colour is shown once more under the chart, as a short line
+    // beside its label; the plot makes room for it.
     void legend()
     {
         LineChartModel model = threePoints();
         model.lines << dots(Red, { 10, 20, 30 });
         model.lines[0].label = QStringLiteral("Planning (20 %)");
-        // The points lie low in the chart; the top rows hold only the legend.
-        const QRect top(0, 0, 500, 120);
-        QVERIFY(boxOf(render(model, QSize(500, 300)), Red, top).isNull());
+        // The bottom rows hold only the points' labels without a legend.
+        const QRect bottom(0, 280, 500, 20);
+        const QImage plain = render(model, QSize(500, 300));
+        QVERIFY(boxOf(plain, Red, bottom).isNull());
         model.legend = true;
         const QImage image = render(model, QSize(500, 300));
-        const QRect swatch = boxOf(image, Red, top);
+        const QRect swatch = boxOf(image, Red, bottom);
         QVERIFY(!swatch.isNull());
         QVERIFY(swatch.height() <= 3);
         QVERIFY(swatch.width() >= 8);
-        QVERIFY(swatch.left() > boxOf(image, Red, QRect(0, 120, 500, 180)).right());
+        QVERIFY(swatch.left() < 20);
+        QVERIFY(boxOf(image, Red, QRect(0, 0, 500, 280)).bottom()
+            < boxOf(plain, Red, QRect(0, 0, 500, 280)).bottom());
     }
 
     // Nothing to show: no line is drawn, the chart says why.
@@ -207,7 +211,8 @@ private Q_SLOTS:
         LineChartModel model = threePoints();
         model.title = QStringLiteral("Correct answers by section");
         model.valueSuffix = QStringLiteral(" %");
-        model.lines << ChartLine { QStringLiteral("Planning"), { 50, std::nan(""), 200.0 / 3 }, Red };
+        model.lines << ChartLine { QStringLiteral("Planning"), { 50, std::nan(""), 200.0 / 3 },
+            Red };
         model.marks << ChartMark { QStringLiteral("Passing share"), 85, Blue };
         QCOMPARE(describeLines(model),
             QStringLiteral("Correct answers by section\nPlanning: 1 Mar 50 %, 2 Mar none, 3 Mar "

@@ -70,9 +70,9 @@ private Q_SLOTS:
             for (int i = 0; i < 2; ++i)
                 QVERIFY2(same(s.sectionPercents[size_t(k)][i], expected[k][i]),
                     qPrintable(QStringLiteral("section %1, attempt %2: %3")
-                            .arg(k + 1)
-                            .arg(i)
-                            .arg(s.sectionPercents[size_t(k)][i])));
+                                   .arg(k + 1)
+                                   .arg(i)
+                                   .arg(s.sectionPercents[size_t(k)][i])));
         }
         QCOMPARE(s.overall[0].correct, qint64(2));
         QCOMPARE(s.overall[0].items, qint64(3));
@@ -92,8 +92,8 @@ private Q_SLOTS:
     // Two attempts at the same minute keep the order they were kept in.
     void sameTimeKeepsOrder()
     {
-        std::vector<Attempt> attempts
-            = { attempt(QStringLiteral("1/1+"), day(10)), attempt(QStringLiteral("1/1-"), day(10)) };
+        std::vector<Attempt> attempts = { attempt(QStringLiteral("1/1+"), day(10)),
+            attempt(QStringLiteral("1/1-"), day(10)) };
         attempts[0].id = 2;
         attempts[1].id = 1;
         QCOMPARE(summarize(attempts).chronological, (std::vector<int> { 1, 0 }));
@@ -112,8 +112,8 @@ private Q_SLOTS:
             << QStringList { "1/1- 2/2- 3/3- 4/4- 5/5+ 6/6+", "7/1+ 8/2+ 9/3- 10/4+" }
             << "Your weakest sections are Managing Resources (0 %), Planning (50 %) and "
                "Installation and Configuration (50 %).";
-        QTest::newRow("one below") << QStringList { "1/1- 2/2+" }
-                                   << "Your weakest section is Planning (0 %).";
+        QTest::newRow("one below")
+            << QStringList { "1/1- 2/2+" } << "Your weakest section is Planning (0 %).";
         QTest::newRow("none below")
             << QStringList { "1/5+ 2/6+ 3/6+ 4/6+ 5/6+ 6/6+ 7/6+ 8/6+ 9/6+ 10/6-" }
             << "Every section is at 85 % or better. Your weakest section is Troubleshooting "
@@ -171,10 +171,9 @@ private Q_SLOTS:
         QTest::addColumn<QList<Ids>>("groups");
         // 2: wrong, then right again; 3: right, then marked; 4: wrong and marked; 5: wrong;
         // 7, 8, 9, 10 never met; section 3 has no answers and comes after those that have.
-        QTest::newRow("two exams")
-            << QStringList { "1/1+ 2/1- 3/2+ 4/4-m", "2/1+ 5/2- 3/2+m 6/4+" } << Ids { 3, 4, 5 }
-            << QList<qint32> { 4, 1, 3, 6, 0 }
-            << QList<Ids> { { 6, 10 }, { 1, 2, 8 }, { 7 }, { 9 }, { 11 } };
+        QTest::newRow("two exams") << QStringList { "1/1+ 2/1- 3/2+ 4/4-m", "2/1+ 5/2- 3/2+m 6/4+" }
+                                   << Ids { 3, 4, 5 } << QList<qint32> { 4, 1, 3, 6, 0 }
+                                   << QList<Ids> { { 6, 10 }, { 1, 2, 8 }, { 7 }, { 9 }, { 11 } };
         QTest::newRow("right, then wrong")
             << QStringList { "1/1+", "1/1-" } << Ids { 1 } << QList<qint32> { 1, 2, 3, 4, 6, 0 }
             << QList<Ids> { { 2, 8 }, { 3, 5 }, { 7 }, { 4, 6, 10 }, { 9 }, { 11 } };
@@ -183,15 +182,13 @@ private Q_SLOTS:
             << QList<Ids> { { 4, 6, 10 }, { 1, 2, 8 }, { 3, 5 }, { 7 }, { 9 }, { 11 } };
         // The user's own questions have Q_IDs of their own table: a wrong answer there says
         // nothing of bank question 1, but it counts in the section's share.
-        QTest::newRow("user exam") << QStringList { "U:1/2- 2/2-", "1/1+" } << Ids {}
-                                   << QList<qint32> { 2, 1, 3, 4, 6, 0 }
-                                   << QList<Ids> { { 3, 5 }, { 1, 2, 8 }, { 7 }, { 4, 6, 10 },
-                                          { 9 }, { 11 } };
+        QTest::newRow("user exam")
+            << QStringList { "U:1/2- 2/2-", "1/1+" } << Ids {} << QList<qint32> { 2, 1, 3, 4, 6, 0 }
+            << QList<Ids> { { 3, 5 }, { 1, 2, 8 }, { 7 }, { 4, 6, 10 }, { 9 }, { 11 } };
         // A question no longer in the bank is left out.
-        QTest::newRow("question gone") << QStringList { "99/1- 1/1-" } << Ids { 1 }
-                                       << QList<qint32> { 1, 2, 3, 4, 6, 0 }
-                                       << QList<Ids> { { 2, 8 }, { 3, 5 }, { 7 }, { 4, 6, 10 },
-                                              { 9 }, { 11 } };
+        QTest::newRow("question gone")
+            << QStringList { "99/1- 1/1-" } << Ids { 1 } << QList<qint32> { 1, 2, 3, 4, 6, 0 }
+            << QList<Ids> { { 2, 8 }, { 3, 5 }, { 7 }, { 4, 6, 10 }, { 9 }, { 11 } };
     }
     void weakAreaPlan()
     {
@@ -205,15 +202,16 @@ private Q_SLOTS:
             const bool user = items.startsWith(QLatin1String("U:"));
             if (user)
                 items.remove(0, 2);
-            attempts.push_back(attempt(items, day(10 + i),
-                user ? AttemptSource::UserSet : AttemptSource::Bank));
+            attempts.push_back(
+                attempt(items, day(10 + i), user ? AttemptSource::UserSet : AttemptSource::Bank));
         }
         const WeakAreaPlan plan = planWeakAreas(attempts, pool());
         QCOMPARE(plan.priority, priority);
         QCOMPARE(plan.topUpSections, sections);
         QCOMPARE(plan.topUp, groups);
         QCOMPARE(plan.available(), 11);
-        QCOMPARE(plan.suggested(), priority.isEmpty() ? int(groups.first().size()) : int(priority.size()));
+        QCOMPARE(plan.suggested(),
+            priority.isEmpty() ? int(groups.first().size()) : int(priority.size()));
     }
 
     // The groups are taken in order; the group where the count runs out is drawn from at random.
@@ -225,12 +223,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("drawn");
         QTest::newRow("part of the missed ones") << 2 << Ids {} << Ids { 3, 4, 5 } << 2;
         QTest::newRow("just the missed ones") << 3 << Ids { 3, 4, 5 } << Ids {} << 0;
-        QTest::newRow("topped up from section 4")
-            << 4 << Ids { 3, 4, 5 } << Ids { 6, 10 } << 1;
-        QTest::newRow("into section 1")
-            << 6 << Ids { 3, 4, 5, 6, 10 } << Ids { 1, 2, 8 } << 1;
-        QTest::newRow("everything") << 11 << Ids { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } << Ids {}
-                                    << 0;
+        QTest::newRow("topped up from section 4") << 4 << Ids { 3, 4, 5 } << Ids { 6, 10 } << 1;
+        QTest::newRow("into section 1") << 6 << Ids { 3, 4, 5, 6, 10 } << Ids { 1, 2, 8 } << 1;
+        QTest::newRow("everything")
+            << 11 << Ids { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } << Ids {} << 0;
     }
     void pickInOrder()
     {
@@ -277,13 +273,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("field");
-        QTest::newRow("plain") << "Ann Example" << "Ann Example";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("comma") << "Example, Ann" << "\"Example, Ann\"";
-        QTest::newRow("quote") << "Ann \"the Ace\"" << "\"Ann \"\"the Ace\"\"\"";
-        QTest::newRow("line break") << "Ann\r\nExample" << "\"Ann\r\nExample\"";
-        QTest::newRow("bare LF") << "Ann\nExample" << "\"Ann\nExample\"";
-        QTest::newRow("blanks kept") << "  Ann " << "  Ann ";
+        QTest::newRow("plain") << "Ann Example"
+                               << "Ann Example";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("comma") << "Example, Ann"
+                               << "\"Example, Ann\"";
+        QTest::newRow("quote") << "Ann \"the Ace\""
+                               << "\"Ann \"\"the Ace\"\"\"";
+        QTest::newRow("line break") << "Ann\r\nExample"
+                                    << "\"Ann\r\nExample\"";
+        QTest::newRow("bare LF") << "Ann\nExample"
+                                 << "\"Ann\nExample\"";
+        QTest::newRow("blanks kept") << "  Ann "
+                                     << "  Ann ";
     }
     void csvField()
     {
@@ -331,10 +334,10 @@ private Q_SLOTS:
         QVERIFY(ok);
         QCOMPARE(items.size(), 9);
         QCOMPARE(items[0],
-            QStringList({ "Attempt", "Item", "Item ID", "Question set", "Section",
-                "Section name", "Chosen", "Correct", "Marked" }));
-        QCOMPARE(items[1],
-            QStringList({ "1", "1", "1", "Bank", "1", "Planning", "a", "Yes", "No" }));
+            QStringList({ "Attempt", "Item", "Item ID", "Question set", "Section", "Section name",
+                "Chosen", "Correct", "Marked" }));
+        QCOMPARE(
+            items[1], QStringList({ "1", "1", "1", "Bank", "1", "Planning", "a", "Yes", "No" }));
         QCOMPARE(items[4],
             QStringList({ "1", "4", "4", "Bank", "4", "Connectivity", "b", "No", "Yes" }));
         QCOMPARE(items[6],

@@ -250,7 +250,8 @@ private Q_SLOTS:
     // Export through the file dialog: two files beside each other, read back.
     void exporting()
     {
-        gradeExam({ 2, 1, 0, 0, 0, 0 }, { 1, 1, 0, 0, 0, 0 }, 10, 300, QStringLiteral("Kim, \"K\""));
+        gradeExam(
+            { 2, 1, 0, 0, 0, 0 }, { 1, 1, 0, 0, 0, 0 }, 10, 300, QStringLiteral("Kim, \"K\""));
         QTemporaryDir out;
         const QString chosen = out.filePath(QStringLiteral("my history.csv"));
         ScriptedMessageBoxes boxes;
@@ -330,9 +331,10 @@ private Q_SLOTS:
 
         // Yes: the damaged file is kept under another name and the history starts anew.
         boxes.answer(MessageBoxes::Yes);
-        openWindow([&](ProgressHistoryForm* f) { QCOMPARE(f->AttemptList->topLevelItemCount(), 0); });
-        const QStringList aside = QDir(TableDir::path())
-                                      .entryList({ QStringLiteral("korvaneatt.DAT.damaged-*") });
+        openWindow(
+            [&](ProgressHistoryForm* f) { QCOMPARE(f->AttemptList->topLevelItemCount(), 0); });
+        const QStringList aside
+            = QDir(TableDir::path()).entryList({ QStringLiteral("korvaneatt.DAT.damaged-*") });
         QCOMPARE(aside.size(), 1);
         QCOMPARE(QFileInfo(QDir(TableDir::path()).filePath(aside[0])).size(), qint64(10000));
         QFile::remove(QDir(TableDir::path()).filePath(aside[0]));
@@ -410,7 +412,10 @@ private Q_SLOTS:
     }
 
 private:
-    static QDateTime day(int d, int hour = 9) { return QDateTime(QDate(2024, 3, d), QTime(hour, 0)); }
+    static QDateTime day(int d, int hour = 9)
+    {
+        return QDateTime(QDate(2024, 3, d), QTime(hour, 0));
+    }
 
     // Writes an exam of items[s - 1] items of section s (the first correct[s - 1] of them right),
     // started on day `d` of March 2024 at nine; the first item has choices a and c chosen, the
@@ -437,10 +442,13 @@ private:
     {
         TScoreForm* s = forms().ScoreForm;
         QString line;
-        whileShown(s, [&] {
-            line = s->TotalLabel->text();
-            QTest::mouseClick(s->BitBtn1, Qt::LeftButton);
-        }, [] { forms().TestForm->GradeExam(); });
+        whileShown(
+            s,
+            [&] {
+                line = s->TotalLabel->text();
+                QTest::mouseClick(s->BitBtn1, Qt::LeftButton);
+            },
+            [] { forms().TestForm->GradeExam(); });
         return line;
     }
 
