@@ -197,7 +197,8 @@ private Q_SLOTS:
             QTRY_VERIFY(f->isVisible());
             QCOMPARE(f->AttemptList->topLevelItemCount(), 8);
             QTest::qWait(50);
-            QVERIFY(!QImage(TestSupport::saveShot(f, QStringLiteral("10-progress-window"))).isNull());
+            QVERIFY(
+                !QImage(TestSupport::saveShot(f, QStringLiteral("10-progress-window"))).isNull());
             QCOMPARE(printedFirstPage([f] { QTest::mouseClick(f->PrintBtn, Qt::LeftButton); },
                          f->Report->printer(), QStringLiteral("Progress Report.pdf"),
                          QStringLiteral("11-progress-page")),

@@ -394,7 +394,7 @@ private Q_SLOTS:
         QCOMPARE(caption, QStringLiteral("Weak Areas Exam"));
         QVERIFY(enabled);
         QCOMPARE(offered, int(missed.size()));
-        QCOMPARE(maximum, 98); // every question of the practice exams
+        QCOMPARE(maximum, poolSize()); // every question of the practice exams
         QCOMPARE(t->SessionMode, qint32(ExamRunning));
         QCOMPARE(t->ExamTitle, QStringLiteral("Weak Areas Exam"));
         QCOMPARE(t->ItemCount, int(missed.size()));
@@ -475,6 +475,17 @@ private:
         for (int c = 0; c < 5; ++c)
             out << item->text(c);
         return out;
+    }
+
+    // The bank questions that are in some practice exam.
+    static int poolSize()
+    {
+        Table bank;
+        bank.setTableName(QStringLiteral("korvane.DAT"));
+        bank.setFilter(QStringLiteral("Q_EXAM_N<>0"));
+        bank.setFiltered(true);
+        bank.open();
+        return bank.recordCount();
     }
 
     static std::vector<qint64> orNumbers()
