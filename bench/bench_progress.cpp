@@ -69,15 +69,18 @@ qint64 windowData(AttemptsStore& store)
 sqlite3* openRaw()
 {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // As the store opens it: one thread, no locking around each call.
+    sqlite3_open_v2(
+        path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     CipherDb::applyKey(db, Password, path());
     return db;
 }
 
-// Every column of every row of both tables, stepped through and read.
+// Every column of every row of both tables, stepped through and read in one transaction.
 qint64 rawRows(sqlite3* db)
 {
     qint64 sum = 0;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
         "SELECT ATT_ID, TAKEN_AT, EXAMINEE, EXAM_TITLE, SOURCE, ITEMS, CORRECT, SCORE, "
@@ -102,6 +105,7 @@ qint64 rawRows(sqlite3* db)
             sum += sqlite3_column_int64(st, c);
     }
     sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     return sum;
 }
 

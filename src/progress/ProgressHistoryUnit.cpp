@@ -319,7 +319,7 @@ ProgressHistoryForm::ProgressHistoryForm(QWidget* parent)
     setModal(true);
     setFont(msSansSerif(11));
     setMinimumSize(760, 520);
-    resize(900, 620);
+    resize(940, 620);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -364,9 +364,21 @@ ProgressHistoryForm::ProgressHistoryForm(QWidget* parent)
     AttemptList->setSelectionMode(QAbstractItemView::SingleSelection);
     AttemptList->setHeaderLabels({ QStringLiteral("Date"), QStringLiteral("Exam"),
         QStringLiteral("Score"), QStringLiteral("Grade"), QStringLiteral("Time used") });
-    AttemptList->header()->setStretchLastSection(false);
-    AttemptList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    AttemptList->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // Widths from the texts the columns can hold, not from every row (a long history).
+    QHeaderView* header = AttemptList->header();
+    header->setStretchLastSection(false);
+    const QFontMetrics fm(AttemptList->font());
+    const int pad = 2 * fm.horizontalAdvance(QLatin1Char('0'));
+    const int widths[] = { fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00")),
+        fm.horizontalAdvance(QStringLiteral("Practice Exam A")),
+        fm.horizontalAdvance(QStringLiteral("Score")),
+        fm.horizontalAdvance(QStringLiteral("Grade")),
+        fm.horizontalAdvance(QStringLiteral("Time used")) };
+    for (int column = 0; column < 5; ++column) {
+        header->setSectionResizeMode(
+            column, column == 1 ? QHeaderView::Stretch : QHeaderView::Interactive);
+        header->resizeSection(column, widths[column] + pad);
+    }
     AttemptList->setMinimumWidth(380);
     grid->addWidget(AttemptList, 1, 0, 2, 1);
 
@@ -376,8 +388,8 @@ ProgressHistoryForm::ProgressHistoryForm(QWidget* parent)
     SectionChart->setObjectName(QStringLiteral("SectionChart"));
     grid->addWidget(ScoreChart, 1, 1);
     grid->addWidget(SectionChart, 2, 1);
-    grid->setColumnStretch(0, 4);
-    grid->setColumnStretch(1, 5);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
     grid->setRowStretch(2, 1);
 
