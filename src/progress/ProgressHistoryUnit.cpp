@@ -281,7 +281,6 @@ void ProgressReport::setHistory(
     sectionChart = sectionChartModel(attempts, summary);
     styleChart(scoreChart, chartTitle, chartAxis);
     styleChart(sectionChart, chartTitle, chartAxis);
-    // On paper the legend has more room than on screen.
     SummaryLabel->text = historySummaryText(attempts, summary);
     WeakMemo->text = weakestSectionsText(summary);
     for (int k = 0; k < 2; ++k) {
