@@ -180,8 +180,9 @@ void emptyCurrentSet(Table& ces)
 }
 
 // Without K every gathered record is taken.
-AssemblyResult assemble(
-    Table& source, Table& ces, std::optional<int> K, SourceKind kind, const AssemblyTools& tools)
+// With `only` (sorted), just the visible records with those Q_IDs are gathered.
+AssemblyResult assemble(Table& source, Table& ces, std::optional<int> K, SourceKind kind,
+    const AssemblyTools& tools, const std::vector<qint64>* only = nullptr)
 {
     ProgressScope progress(tools.progress);
 
@@ -195,6 +196,10 @@ AssemblyResult assemble(
     source.first();
     while (!source.eof()) {
         const qint64 qid = source.bookmark();
+        if (only && !std::binary_search(only->begin(), only->end(), qid)) {
+            source.next();
+            continue;
+        }
         A.append(kind == SourceKind::Bank ? qint64(source.recNo()) : qid);
         visibleIds.push_back(qid);
         source.next();
@@ -279,4 +284,12 @@ AssemblyResult AssembleRandom(Table& bank, Table& currentSet, int K, const Assem
 AssemblyResult AssembleUserSet(Table& userSet, Table& currentSet, const AssemblyTools& tools)
 {
     return assemble(userSet, currentSet, std::nullopt, SourceKind::UserSet, tools);
+}
+
+AssemblyResult AssembleSelected(
+    Table& bank, Table& currentSet, const QList<qint64>& qids, const AssemblyTools& tools)
+{
+    std::vector<qint64> only(qids.begin(), qids.end());
+    std::sort(only.begin(), only.end());
+    return assemble(bank, currentSet, std::nullopt, SourceKind::Bank, tools, &only);
 }

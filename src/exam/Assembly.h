@@ -52,3 +52,8 @@ AssemblyResult AssembleRandom(Table& bank, Table& currentSet, int K, const Assem
 // Every record of the user question set, in random order. Exam number, Q_SIM and the exhibit
 // names are left without values, so a user exam has no exhibits.
 AssemblyResult AssembleUserSet(Table& userSet, Table& currentSet, const AssemblyTools& tools);
+
+// The records of the question bank whose Q_IDs are given, among its visible ones, in random order
+// (the exam of one's weak areas). Q_IDs that are not visible are left out.
+AssemblyResult AssembleSelected(
+    Table& bank, Table& currentSet, const QList<qint64>& qids, const AssemblyTools& tools);

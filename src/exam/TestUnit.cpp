@@ -383,6 +383,11 @@ void TTestForm::buildMenus()
     AllQAct = N21->addAction(QStringLiteral("&Take All &Questions"));
     RandAct = N21->addAction(QStringLiteral("&Random Exam"));
     UserAct = N21->addAction(QStringLiteral("&User Exam"));
+    N21->addSeparator();
+    ProgressAct = N21->addAction(QStringLiteral("My &Progress..."));
+    connect(ProgressAct, &QAction::triggered, this, &TTestForm::ProgressActExecute);
+    WeakAct = N21->addAction(QStringLiteral("&Weak Areas Exam..."));
+    connect(WeakAct, &QAction::triggered, this, &TTestForm::WeakActExecute);
     for (int i = 0; i < 7; ++i)
         connect(fcShapeBtns[i], &QAbstractButton::clicked, Actions[i], &QAction::trigger);
     connect(AllQBtn, &QAbstractButton::clicked, AllQAct, &QAction::trigger);
@@ -502,6 +507,7 @@ void TTestForm::ReviewControls()
 
 void TTestForm::InitItemStates()
 {
+    ExamStarted = Timer1->wallClock()->now();
     dtCurrentSet->first();
     ItemStates& states = g_itemStates;
     states.resize(dtCurrentSet->recordCount());

@@ -3,6 +3,7 @@
 #include "exam/ExamState.h"
 #include "settings/Settings.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <array>
 #include <memory>
@@ -24,6 +25,7 @@ class TddgRunButton;
 class ExamClock;
 class SingleItemReport;
 class AllItemsReport;
+struct TotalResult;
 
 
 // The test window: the exam session. It owns the question tables, the state of the exam being
@@ -111,6 +113,8 @@ public:
     QAction* AllQAct;
     QAction* RandAct;
     QAction* UserAct;
+    QAction* ProgressAct; // "My &Progress..."
+    QAction* WeakAct; // "&Weak Areas Exam..."
     QMenu* Help1;
     QAction* About1;
 
@@ -181,6 +185,13 @@ public:
     std::unique_ptr<AllItemsReport> ppReport1;
     void Print1Click();
     void Print2Click();
+
+    // The progress history: kept at grading, shown by "My Progress" (TestUnitProgress.cpp); the
+    // exam of one's weak areas (TestUnitExams.cpp).
+    QDateTime ExamStarted; // when the current exam's items were set up
+    void KeepAttempt(const TotalResult& total);
+    void ProgressActExecute();
+    void WeakActExecute();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

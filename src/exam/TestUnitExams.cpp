@@ -5,6 +5,8 @@
 #include "exam/Assembly.h"
 #include "exam/NameUnit.h"
 #include "exam/ProgressUnit.h"
+#include "progress/AttemptsStore.h"
+#include "progress/WeakAreas.h"
 #include "store/Table.h"
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/SpinEdit.h"
@@ -250,4 +252,43 @@ void TTestForm::StartUserExam()
         return AssembleUserSet(*dtUserSet, *dtCurrentSet, tools);
     });
     beginExam(*this, true);
+}
+
+void TTestForm::WeakActExecute()
+{
+    // The questions missed or marked last time, topped up from the weakest sections.
+    const std::vector<Attempt> history = AttemptsStore().load();
+    if (history.empty()) {
+        MessageBoxes::current().ask(QStringLiteral("No exam has been graded yet, so there are no "
+                                                   "weak areas to practise."),
+            MessageBoxes::Information, MessageBoxes::Ok);
+        return;
+    }
+    TNameForm* dialog = forms().NameForm;
+    dialog->setWindowTitle(QStringLiteral("Weak Areas Exam"));
+    PrepareStartDialog(true);
+    dtQSet->setFiltered(true);
+    dtQSet->open();
+    const WeakAreaPlan plan = planWeakAreas(history, readBankQuestions(*dtQSet));
+    dtQSet->close();
+    if (plan.available() == 0) {
+        tellNoQuestions();
+        return;
+    }
+    dialog->SpinEdit2->setMaximum(plan.available());
+    dialog->SpinEdit2->setValue(plan.suggested());
+    ExamTitle = QStringLiteral("Weak Areas Exam");
+    // As for the random exam, the time field keeps the value it last had.
+    if (!runStartDialog())
+        return;
+    g_random.reseedFromClock();
+    const QList<qint64> chosen = pickWeakAreas(plan, dialog->SpinEdit2->value(), g_random);
+    Label3->setText(ExamTitle);
+    SessionMode = NoExam;
+    dtQSet->setFiltered(true);
+    dtQSet->open();
+    assembleExam(*this, *dtQSet, [this, &chosen](const AssemblyTools& tools) {
+        return AssembleSelected(*dtQSet, *dtCurrentSet, chosen, tools);
+    });
+    beginExam(*this, false);
 }

@@ -61,6 +61,8 @@ void TTestForm::GradeExam()
 
         ScrollBox1->hide();
         GradeButton->setText(QStringLiteral("Score Report"));
+        // Into the progress history; a table that cannot take it does not stop grading.
+        KeepAttempt(total);
     }
     score->exec();
 }

@@ -8,6 +8,10 @@
 
 class QPainter;
 
+// The charts of the program: horizontal bar charts with one series (the score window) and line
+// charts with several series over a row of points (the progress across attempts). Both share
+// their title strip, fonts, axis texts and the way they are painted on screen and on paper.
+
 // One bar: its label on the left axis, its length and its colour.
 struct ChartBar {
     QString label;
@@ -86,4 +90,83 @@ private:
     void changed();
 
     BarChartModel m_model;
+};
+
+// One series of a line chart: a value for each point of the bottom axis. A NaN value leaves the
+// point out, and the line runs on from the point before to the next one that has a value.
+struct ChartLine {
+    QString label; // in the legend and for screen readers
+    QList<double> values;
+    QColor color;
+    qreal width = 2; // chart pixels
+    bool markers = true; // a dot on each point, where the points are far enough apart
+};
+
+// A level marked across the whole plot, such as the passing score, with its text above the line.
+struct ChartMark {
+    QString label;
+    double value = 0;
+    QColor color;
+    Qt::PenStyle style = Qt::DashLine;
+};
+
+// What a line chart shows and how it looks: the values rise along the left axis, the points
+// follow each other along the bottom axis (their labels thinned out where they would overlap).
+// Sizes are in chart pixels, as for the bar chart.
+struct LineChartModel {
+    QList<ChartLine> lines; // drawn in this order, the last one on top
+    QStringList categories; // one label per point, from the left
+    QList<ChartMark> marks;
+    double axisMinimum = 0;
+    double axisMaximum = 100;
+    double labelStep = 10; // a left-axis label every step
+    QString valueSuffix; // added to values read out, such as " %"
+
+    QString title; // no title when empty
+    Qt::Alignment titleAlignment = Qt::AlignHCenter;
+    QFont titleFont;
+    QColor titleColor = Qt::black;
+    bool titleFramed = false;
+    QColor titleBackground; // invalid: none
+
+    QFont axisFont;
+    QColor axisColor = Qt::black;
+    QColor background = Qt::white; // invalid: transparent
+    bool border = true;
+    bool grid = true; // dotted lines at the left-axis labels
+    bool legend = false; // the lines' labels under the plot
+    QString emptyText; // shown in the plot while there is no point
+};
+
+// The number of points of a line chart: the longest of its categories and series.
+int pointCount(const LineChartModel& model);
+// The horizontal centre of point i (from 0) of n in a plot, in the plot's units: every point
+// has a slot of the same width and sits in its middle.
+qreal pointX(const QRectF& plot, int i, int n);
+
+void paintLineChart(QPainter& painter, const QRectF& rect, const LineChartModel& model);
+void paintLineChart(QPainter& painter, const QRectF& deviceRect, const LineChartModel& model,
+    qreal devicePerChartPixel);
+
+// The title, then per line "label: value, value, ..." (points without a value read "none"),
+// then the marks, as a screen reader reads them.
+QString describeLines(const LineChartModel& model);
+
+// A line chart on screen. Its accessible name is the title and its description reads the values.
+class LineChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit LineChart(QWidget* parent = nullptr);
+
+    const LineChartModel& model() const { return m_model; }
+    void setModel(const LineChartModel& model);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    LineChartModel m_model;
 };

@@ -9,6 +9,8 @@
 #include "exam/TestUnit.h"
 #include "grading/ItemPrinting.h"
 #include "grading/ScoreUnit.h"
+#include "progress/AttemptsStore.h"
+#include "progress/ProgressHistoryUnit.h"
 #include "review/NoteUnit.h"
 #include "review/ReviewUnit.h"
 #include "sampler/SamplerUnit.h"
@@ -35,10 +37,13 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
+#include <functional>
 
 class TestTour : public QObject {
     Q_OBJECT
@@ -154,6 +159,59 @@ private Q_SLOTS:
         t->hide();
     }
 
+    // "My Progress" after the exam above and a few earlier ones, and its printed page.
+    void progressWindow()
+    {
+        // Earlier attempts, a few days apart, getting better.
+        const int scores[] = { 14, 9, 10, 11, 12, 11, 13 };
+        AttemptsStore store;
+        for (int n = 0; n < 7; ++n) {
+            Attempt a;
+            a.takenAt = QDateTime::currentDateTime().addDays(-3 * (7 - n)).addSecs(-3600);
+            a.examinee = QStringLiteral("Robin Meyer");
+            a.examTitle = QStringLiteral("Practice Exam %1").arg(QChar(u'A' + n % 7));
+            for (int i = 0; i < 14; ++i) {
+                AnsweredItem item;
+                item.orNumber = n * 14 + i + 1;
+                item.section = 1 + (i + n) % 6;
+                item.correct = (i * 5 + n) % 14 < scores[n];
+                item.marked = i == 3;
+                a.answers.push_back(item);
+                a.correct += item.correct ? 1 : 0;
+            }
+            a.items = 14;
+            a.score = 1000.0 / 14 * a.correct;
+            a.shownScore = qRound(a.score);
+            a.passed = a.score >= 850;
+            a.secondsUsed = 1500 + 97 * n;
+            a.secondsLimit = 5400;
+            store.append(a);
+        }
+        store.close();
+
+        TTestForm* t = forms().TestForm;
+        t->show();
+        ProgressHistoryForm* f = ProgressHistoryForm::of(t);
+        bool done = false;
+        QTimer::singleShot(0, f, [&] {
+            // Closed also when a check inside fails.
+            const auto close = qScopeGuard([f] { QTest::mouseClick(f->CloseBtn, Qt::LeftButton); });
+            QTRY_VERIFY(f->isVisible());
+            QCOMPARE(f->AttemptList->topLevelItemCount(), 8);
+            QTest::qWait(50);
+            QVERIFY(
+                !QImage(TestSupport::saveShot(f, QStringLiteral("10-progress-window"))).isNull());
+            QCOMPARE(printedFirstPage([f] { QTest::mouseClick(f->PrintBtn, Qt::LeftButton); },
+                         f->Report->printer(), QStringLiteral("Progress Report.pdf"),
+                         QStringLiteral("11-progress-page")),
+                QSize(510, 660));
+            done = true;
+        });
+        t->ProgressAct->trigger();
+        QVERIFY(done);
+        t->hide();
+    }
+
     // The test sampler: a new item written through its window, then a picture of each tab.
     void sampler()
     {
@@ -266,13 +324,18 @@ private:
     QSize printedFirstPage(
         QAction* command, QPrinter& printer, const QString& fileName, const QString& shot)
     {
+        return printedFirstPage([command] { command->trigger(); }, printer, fileName, shot);
+    }
+    QSize printedFirstPage(const std::function<void()>& command, QPrinter& printer,
+        const QString& fileName, const QString& shot)
+    {
         const QString pdf = m_printouts.filePath(fileName);
         printer.setOutputFileName(m_printouts.filePath(QStringLiteral("printout.pdf")));
         QTimer::singleShot(0, this, [] {
             if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
                 dialog->accept();
         });
-        command->trigger();
+        command();
         if (!QFile::exists(pdf))
             return {};
         const QString dir = TestSupport::binaryDir() + QStringLiteral("/tour");
