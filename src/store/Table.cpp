@@ -4,6 +4,7 @@
 #include "AppError.h"
 #include "FilterExpression.h"
 #include "QuestionRecord.h"
+#include "TableKeys.h"
 #include "TableSession.h"
 
 #include <QDir>
@@ -190,10 +191,10 @@ QString queryText(sqlite3* db, const char* sql)
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
 }
 
-// Keys the connection and sets the cipher parameters. Must run before the first read.
-void applyKey(sqlite3* db, const QString& password, const QString& path)
+// Keys the connection with a password or with a raw key (x'<key><salt>') and sets the cipher
+// parameters. Must run before the first read.
+void applyKey(sqlite3* db, const QByteArray& key, const QString& path)
 {
-    const QByteArray key = password.toUtf8();
     if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
         failWith(SQLITE_CANTOPEN, path, db);
     const QString version = queryText(db, "PRAGMA cipher_version");
@@ -212,6 +213,40 @@ void applyKey(sqlite3* db, const QString& password, const QString& path)
     } else {
         execOrFail(db, "PRAGMA cipher_use_hmac = ON", path);
     }
+}
+
+// Opens a connection to the file, keyed with the key given (none: a plain file), and reads the
+// first page. Returns nullptr and the engine's code when the key does not open the file; any other
+// failure is thrown.
+sqlite3* openKeyed(
+    const QString& path, const QByteArray* key, bool exclusiveUse, int busyMs, int* rc)
+{
+    sqlite3* conn = nullptr;
+    // One thread uses a table at a time: the engine need not lock around every column read.
+    *rc = sqlite3_open_v2(
+        path.toUtf8().constData(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    try {
+        if (*rc != SQLITE_OK)
+            failWith(*rc, path, conn);
+        sqlite3_busy_timeout(conn, busyMs);
+        sqlite3_extended_result_codes(conn, 1);
+        if (key)
+            applyKey(conn, *key, path);
+        // Set before the first read, so the lock is taken with it and never shared memory.
+        if (exclusiveUse)
+            execOrFail(conn, "PRAGMA locking_mode = EXCLUSIVE", path);
+        *rc = exec(conn, "SELECT count(*) FROM sqlite_master");
+        if ((*rc & 0xff) == SQLITE_NOTADB) {
+            sqlite3_close(conn);
+            return nullptr;
+        }
+        if (*rc != SQLITE_OK)
+            failWith(*rc, path, conn);
+    } catch (...) {
+        sqlite3_close(conn);
+        throw;
+    }
+    return conn;
 }
 
 bool isEditState(Table::State s)
@@ -369,6 +404,7 @@ struct Table::Private {
     }
 
     sqlite3* connect(bool exclusiveUse);
+    sqlite3* setUp(sqlite3* conn, bool exclusiveUse) const;
     void checkSchema(sqlite3* conn) const;
     std::vector<qint64> readIds(bool applyFilter) const;
     void reload(qint64 keepId);
@@ -445,7 +481,7 @@ void Table::createFile(const QString& filePath, const QString& password)
     try {
         if (rc != SQLITE_OK)
             failWith(rc, path, db);
-        applyKey(db, password, path);
+        applyKey(db, password.toUtf8(), path);
         execOrFail(db, "PRAGMA journal_mode = WAL", path);
         execOrFail(db, "PRAGMA synchronous = NORMAL", path);
         execOrFail(db, CreateSql, path);
@@ -469,57 +505,74 @@ sqlite3* Table::Private::connect(bool exclusiveUse)
     if (!info.isFile())
         throw AppError(
             QStringLiteral("Table file %1 in %2 is not a file").arg(fileOf(p), nativeDir(p)));
-    const QStringList& passwords = sess().passwords();
+    TableSession& session = sess();
+    const int busyMs = session.lockRetryCount() * session.lockWaitTime();
+    int rc = SQLITE_OK;
+    if (!session.encrypted()) {
+        sqlite3* conn = openKeyed(p, nullptr, exclusiveUse, busyMs, &rc);
+        if (!conn)
+            throw failure(rc, p, QString::fromUtf8(sqlite3_errstr(rc)));
+        return setUp(conn, exclusiveUse);
+    }
+    const QStringList& passwords = session.passwords();
     if (passwords.isEmpty())
         throw AppError(QStringLiteral("Table file %1 in %2 cannot be opened: no data-file password "
                                       "has been given")
                            .arg(fileOf(p), nativeDir(p)));
-    const int busyMs = sess().lockRetryCount() * sess().lockWaitTime();
 
+    // The key of this file for a password is derived once and then given to the engine as it
+    // is, so opening the file again costs no derivation.
+    TableKeys& keys = session.derivedKeys();
+    const QByteArray salt = TableKeys::fileSalt(p);
     // Each password the session knows is tried on a fresh connection.
     for (const QString& password : passwords) {
-        sqlite3* conn = nullptr;
-        // One thread uses a table at a time: the engine need not lock around every column read.
-        int rc = sqlite3_open_v2(
-            p.toUtf8().constData(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        try {
-            if (rc != SQLITE_OK)
-                failWith(rc, p, conn);
-            sqlite3_busy_timeout(conn, busyMs);
-            sqlite3_extended_result_codes(conn, 1);
-            applyKey(conn, password, p);
-            // Set before the first read, so the lock is taken with it and never shared memory.
-            if (exclusiveUse)
-                execOrFail(conn, "PRAGMA locking_mode = EXCLUSIVE", p);
-            rc = exec(conn, "SELECT count(*) FROM sqlite_master");
-            if ((rc & 0xff) == SQLITE_NOTADB) {
-                sqlite3_close(conn);
-                if (&password == &passwords.back())
-                    throw failure(rc, p, QString::fromUtf8(sqlite3_errstr(rc)));
-                continue;
+        if (!salt.isEmpty()) {
+            QByteArray key = keys.find(salt, password);
+            const bool derived = key.isEmpty();
+            if (derived) {
+                key = TableKeys::derive(password, salt, KdfIterations);
+                keys.countDerivation();
             }
-            if (rc != SQLITE_OK)
-                failWith(rc, p, conn);
-            // Checked before anything is written, so a foreign file is left as it was.
-            checkSchema(conn);
-            if (queryText(conn, "PRAGMA journal_mode")
-                    .compare(QLatin1String("wal"), Qt::CaseInsensitive)
-                != 0)
-                execOrFail(conn, "PRAGMA journal_mode = WAL", p);
-            // Durable against a crash of the program; the disk is not flushed after each write.
-            execOrFail(conn, "PRAGMA synchronous = NORMAL", p);
-            if (exclusiveUse) {
-                // Holding the write lock once keeps it (locking_mode) until the file is closed.
-                execOrFail(conn, "BEGIN EXCLUSIVE", p);
-                execOrFail(conn, "COMMIT", p);
+            if (sqlite3* conn = openKeyed(p, &key, exclusiveUse, busyMs, &rc)) {
+                if (derived)
+                    keys.remember(salt, password, key);
+                return setUp(conn, exclusiveUse);
             }
-        } catch (...) {
-            sqlite3_close(conn);
-            throw;
+            // Not taken: the password is wrong, or the file was replaced since its salt was
+            // read. The engine's own derivation from the password answers as it always did.
         }
-        return conn;
+        const QByteArray secret = password.toUtf8();
+        keys.countDerivation();
+        if (sqlite3* conn = openKeyed(p, &secret, exclusiveUse, busyMs, &rc))
+            return setUp(conn, exclusiveUse);
+        if (&password == &passwords.back())
+            throw failure(rc, p, QString::fromUtf8(sqlite3_errstr(rc)));
     }
     failWith(SQLITE_NOTADB, p, nullptr);
+}
+
+sqlite3* Table::Private::setUp(sqlite3* conn, bool exclusiveUse) const
+{
+    const QString p = displayPath();
+    try {
+        // Checked before anything is written, so a foreign file is left as it was.
+        checkSchema(conn);
+        if (queryText(conn, "PRAGMA journal_mode")
+                .compare(QLatin1String("wal"), Qt::CaseInsensitive)
+            != 0)
+            execOrFail(conn, "PRAGMA journal_mode = WAL", p);
+        // Durable against a crash of the program; the disk is not flushed after each write.
+        execOrFail(conn, "PRAGMA synchronous = NORMAL", p);
+        if (exclusiveUse) {
+            // Holding the write lock once keeps it (locking_mode) until the file is closed.
+            execOrFail(conn, "BEGIN EXCLUSIVE", p);
+            execOrFail(conn, "COMMIT", p);
+        }
+    } catch (...) {
+        sqlite3_close(conn);
+        throw;
+    }
+    return conn;
 }
 
 void Table::Private::checkSchema(sqlite3* conn) const

@@ -1177,6 +1177,207 @@ private Q_SLOTS:
         QCOMPARE(t.recordCount(), 2);
     }
 
+    // A file's key is derived once in a run, however often the file is opened, shared or
+    // exclusive, or emptied while closed; another file has its own key.
+    void keyIsDerivedOncePerFile()
+    {
+        makeTable(path(QStringLiteral("korvane.DAT")), exams({ 1, 2, 3 }));
+        makeTable(path(QStringLiteral("ces.DAT")), exams({ 4 }));
+        TableSession session;
+        session.addPassword(QStringLiteral("a-wrong-one-first"));
+        session.addPassword(TestPassword);
+        Table bank;
+        bank.setSession(&session);
+        bank.setTableName(QStringLiteral("korvane.DAT"));
+        bank.setFilter(QStringLiteral("Q_EXAM_N<>2"));
+        bank.setFiltered(true);
+        for (int i = 0; i < 5; ++i) {
+            bank.open();
+            QCOMPARE(bank.recordCount(), 2);
+            bank.close();
+        }
+        // The wrong password costs its tries each time; the right one was derived once.
+        const int afterBank = session.derivedKeys().derivations();
+        bank.open();
+        bank.close();
+        const int perOpenOfWrong = session.derivedKeys().derivations() - afterBank;
+        QCOMPARE(afterBank, 1 + 5 * perOpenOfWrong);
+
+        session.removeAllPasswords();
+        session.addPassword(TestPassword);
+        Table ces;
+        ces.setSession(&session);
+        ces.setTableName(QStringLiteral("ces.DAT"));
+        ces.setExclusive(true);
+        const int before = session.derivedKeys().derivations();
+        ces.emptyTable(); // through a connection of its own
+        ces.open();
+        ces.append();
+        ces.setValue(QStringLiteral("Q_TEXT"), QStringLiteral("new"));
+        ces.post();
+        ces.close();
+        ces.open();
+        QCOMPARE(ces.recordCount(), 1);
+        ces.close();
+        bank.open(); // its key was forgotten with the passwords
+        QCOMPARE(bank.recordCount(), 2);
+        bank.close();
+        bank.open();
+        bank.close();
+        QCOMPARE(session.derivedKeys().derivations(), before + 2);
+    }
+
+    // A file replaced on disk between two opens is read afresh, and whatever is wrong with the new
+    // file is reported exactly as to a session that never opened the old one.
+    void replacedFileIsReadAfresh_data()
+    {
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<int>("records"); // -1: the open fails
+        QTest::addColumn<bool>("newKey"); // a key derived for the new file
+        QTest::newRow("another bank") << "another bank" << 5 << true;
+        QTest::newRow("an earlier copy of the same file") << "earlier copy" << 3 << false;
+        QTest::newRow("another password") << "another password" << -1 << true;
+        // A failing file is tried with the password itself as well, which costs a derivation.
+        QTest::newRow("damaged after its salt") << "damaged after salt" << -1 << true;
+        QTest::newRow("damaged from the start") << "garbage" << -1 << true;
+        QTest::newRow("plain database") << "plain" << -1 << true;
+        QTest::newRow("empty file") << "empty" << -1 << true;
+        QTest::newRow("missing") << "missing" << -1 << false;
+        QTest::newRow("locked by another program") << "locked" << 3 << false;
+    }
+    void replacedFileIsReadAfresh()
+    {
+        QFETCH(QString, replacement);
+        QFETCH(int, records);
+        QFETCH(bool, newKey);
+        const QString file = path(QStringLiteral("korvane.DAT"));
+        const QString copy = path(QStringLiteral("copy.DAT"));
+        makeTable(file, exams({ 1, 2, 3 }));
+        QVERIFY(QFile::copy(file, copy));
+        TableSession warm;
+        warm.addPassword(TestPassword);
+        warm.setLockRetry(3, 100);
+        Table t;
+        t.setSession(&warm);
+        t.setTableName(QStringLiteral("korvane.DAT"));
+        t.open();
+        t.append();
+        t.setValue(QStringLiteral("Q_TEXT"), QStringLiteral("only in the newer file"));
+        t.post();
+        QCOMPARE(t.recordCount(), 4);
+        t.close();
+        const int derivedBefore = warm.derivedKeys().derivations();
+        QCOMPARE(derivedBefore, 1);
+
+        auto removeFile = [&] {
+            for (const char* suffix : { "", "-wal", "-shm" })
+                QFile::remove(file + QLatin1String(suffix));
+        };
+        std::unique_ptr<Child> holder;
+        if (replacement == QLatin1String("another bank")) {
+            removeFile();
+            makeTable(file, exams({ 5, 5, 5, 5, 5 }));
+        } else if (replacement == QLatin1String("earlier copy")) {
+            removeFile();
+            QVERIFY(QFile::copy(copy, file));
+        } else if (replacement == QLatin1String("another password")) {
+            removeFile();
+            makeTable(file, exams({ 1 }), QStringLiteral("another-secret"));
+        } else if (replacement == QLatin1String("damaged after salt")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(100);
+            f.write(QByteArray(600, '\x55'));
+        } else if (replacement == QLatin1String("garbage")) {
+            removeFile();
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(20000, 'k'));
+        } else if (replacement == QLatin1String("plain")) {
+            removeFile();
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1)", nullptr,
+                         nullptr, nullptr),
+                SQLITE_OK);
+            sqlite3_close(db);
+        } else if (replacement == QLatin1String("empty")) {
+            removeFile();
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (replacement == QLatin1String("missing")) {
+            removeFile();
+        } else if (replacement == QLatin1String("locked")) {
+            removeFile();
+            QVERIFY(QFile::copy(copy, file));
+            holder = std::make_unique<Child>(QStringLiteral("--child-hold-exclusive"), file);
+            QCOMPARE(holder->readLine(), QStringLiteral("ready"));
+        }
+
+        TableSession cold;
+        cold.addPassword(TestPassword);
+        cold.setLockRetry(3, 100);
+        Table fresh;
+        fresh.setSession(&cold);
+        fresh.setTableName(QStringLiteral("korvane.DAT"));
+        const QString coldError = errorOf([&] { fresh.open(); });
+        const QString warmError = errorOf([&] { t.open(); });
+        QCOMPARE(warmError, coldError);
+        if (replacement == QLatin1String("locked")) {
+            QVERIFY2(warmError.contains(QLatin1String("is locked by another program")),
+                qPrintable(warmError));
+            holder->write("quit\n");
+            QVERIFY(holder->finish());
+            t.open();
+        }
+        if (records < 0) {
+            QVERIFY(!warmError.isEmpty());
+            QVERIFY(!t.isOpen());
+        } else {
+            QVERIFY2(t.isOpen(), qPrintable(warmError));
+            QCOMPARE(t.recordCount(), records);
+            QVERIFY(t.asString(QStringLiteral("Q_TEXT")).startsWith(QLatin1String("Question")));
+            t.close();
+            // Opened again, the new file needs no new key.
+            const int derived = warm.derivedKeys().derivations();
+            t.open();
+            t.close();
+            QCOMPARE(warm.derivedKeys().derivations(), derived);
+        }
+        QCOMPARE(warm.derivedKeys().derivations() > derivedBefore, newKey);
+    }
+
+    // A session for plain copies of the tables opens unencrypted files only.
+    void plainSessionOpensUnencryptedFiles()
+    {
+        makeTable(path(QStringLiteral("korvane.DAT")), exams({ 1, 2 }));
+        const QString plainPath = path(QStringLiteral("plain.DAT"));
+        sqlite3* db = nullptr;
+        QCOMPARE(
+            sqlite3_open(path(QStringLiteral("korvane.DAT")).toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray key = TestPassword.toUtf8();
+        sqlite3_key(db, key.constData(), int(key.size()));
+        const QByteArray exportSql = "PRAGMA cipher_page_size = 4096; PRAGMA kdf_iter = 64000; "
+                                     "PRAGMA cipher_use_hmac = ON; ATTACH DATABASE '"
+            + plainPath.toUtf8() + "' AS plain KEY ''; SELECT sqlcipher_export('plain');";
+        QCOMPARE(sqlite3_exec(db, exportSql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        QVERIFY(fileBytes(plainPath).startsWith("SQLite format 3"));
+
+        TableSession plain;
+        plain.setEncrypted(false);
+        Table t;
+        t.setSession(&plain);
+        t.setTableName(QStringLiteral("plain.DAT"));
+        t.open();
+        QCOMPARE(t.recordCount(), 2);
+        QCOMPARE(t.asString(QStringLiteral("Q_TEXT")), QStringLiteral("Question 1"));
+        t.close();
+        t.setTableName(QStringLiteral("korvane.DAT"));
+        QVERIFY(errorOf([&] { t.open(); }).contains(QLatin1String("cannot be opened")));
+        QCOMPARE(plain.derivedKeys().derivations(), 0);
+    }
+
     void filesUseTheExplicitCipherSettings()
     {
         makeTable(path(QStringLiteral("korvane.DAT")), exams({ 1, 2, 3 }));
