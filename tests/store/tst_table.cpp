@@ -1357,10 +1357,20 @@ private Q_SLOTS:
             sqlite3_open(path(QStringLiteral("korvane.DAT")).toUtf8().constData(), &db), SQLITE_OK);
         const QByteArray key = TestPassword.toUtf8();
         sqlite3_key(db, key.constData(), int(key.size()));
-        const QByteArray exportSql = "PRAGMA cipher_page_size = 4096; PRAGMA kdf_iter = 64000; "
-                                     "PRAGMA cipher_use_hmac = ON; ATTACH DATABASE '"
-            + plainPath.toUtf8() + "' AS plain KEY ''; SELECT sqlcipher_export('plain');";
-        QCOMPARE(sqlite3_exec(db, exportSql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                     "PRAGMA cipher_page_size = 4096; PRAGMA kdf_iter = 64000; "
+                     "PRAGMA cipher_use_hmac = ON;",
+                     nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_stmt* attach = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS plain KEY ''", -1, &attach, nullptr),
+            SQLITE_OK);
+        const QByteArray plainUtf8 = plainPath.toUtf8();
+        sqlite3_bind_text(attach, 1, plainUtf8.constData(), int(plainUtf8.size()), SQLITE_STATIC);
+        QCOMPARE(sqlite3_step(attach), SQLITE_DONE);
+        sqlite3_finalize(attach);
+        QCOMPARE(sqlite3_exec(db, "SELECT sqlcipher_export('plain');", nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
         QVERIFY(fileBytes(plainPath).startsWith("SQLite format 3"));
 
