@@ -160,6 +160,11 @@ public:
         for (QObject* o : m_watched)
             o->installEventFilter(this);
         watchOpening(t->dtQSet, "bank opened", "bank closed");
+        QProgressBar* bar = forms().ProgressForm->ProgressBar1;
+        m_connections.push_back(connect(bar, &QProgressBar::valueChanged, this, [this](int v) {
+            if (v > 0 && at("progress bar moving") < 0)
+                mark("progress bar moving");
+        }));
         watchOpening(t->dtCurrentSet, "exam set opened", "exam set closed");
         m_clock.start();
     }

@@ -1420,7 +1420,7 @@ void Table::remove()
     d->backToBrowse();
 }
 
-void Table::emptyTable()
+void Table::emptyTable(FreedSpace freed)
 {
     if (!d->exclusive)
         throw AppError(
@@ -1428,12 +1428,17 @@ void Table::emptyTable()
                 .arg(d->name));
     static const char* const sql = "DELETE FROM questions;"
                                    "DELETE FROM sqlite_sequence WHERE name = 'questions';";
+    // The engine overwrites every page it frees; told to keep them as they are, it does not for
+    // this one emptying, which for a large table is several times faster.
+    const bool keep = freed == FreedSpace::Keep;
     if (!d->db) {
         // A closed table is emptied through a connection of its own.
         d->path = QDir(TableDir::path()).absoluteFilePath(d->name);
         sqlite3* conn = nullptr;
         try {
             conn = d->connect(true);
+            if (keep)
+                execOrFail(conn, "PRAGMA secure_delete = 0", d->path);
             execOrFail(conn, sql, d->path);
         } catch (...) {
             sqlite3_close(conn);
@@ -1446,7 +1451,14 @@ void Table::emptyTable()
     }
     if (isEditState(d->state))
         d->dropEdit();
+    const QByteArray overwrite = keep ? "PRAGMA secure_delete = "
+            + QByteArray::number(queryText(d->db, "PRAGMA secure_delete").toInt())
+                                      : QByteArray();
+    if (keep)
+        exec(d->db, "PRAGMA secure_delete = 0");
     const int rc = exec(d->db, sql);
+    if (keep)
+        exec(d->db, overwrite.constData());
     if (rc != SQLITE_OK)
         d->afterWriteFailure(rc);
     d->dropCache();

@@ -73,7 +73,10 @@ public:
     void post();
     void cancel();
     void remove(); // delete the current record
-    void emptyTable(); // needs exclusive use
+    // Freed space is overwritten, so that nothing of a removed record can be read back from the
+    // file, unless the table only holds copies of other tables' records and says to keep it.
+    enum class FreedSpace { Overwrite, Keep };
+    void emptyTable(FreedSpace freed = FreedSpace::Overwrite); // needs exclusive use
 
     // Several writes in one transaction (a large exam set is written much faster).
     void beginTransaction();

@@ -924,6 +924,67 @@ private Q_SLOTS:
         QVERIFY(t.isEmpty());
     }
 
+    // Emptying overwrites what it frees unless told to keep it, and only that one emptying keeps
+    // it: what is removed afterwards is overwritten again. Seen in a plain file, where texts can
+    // be looked for in the bytes.
+    void emptyingOverwritesFreedSpaceUnlessToldNotTo_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("closed"); // emptied through a connection of its own
+        QTest::newRow("overwrite") << false << false;
+        QTest::newRow("keep") << true << false;
+        QTest::newRow("overwrite, closed") << false << true;
+        QTest::newRow("keep, closed") << true << true;
+    }
+    void emptyingOverwritesFreedSpaceUnlessToldNotTo()
+    {
+        QFETCH(bool, keep);
+        QFETCH(bool, closed);
+        const QString file = path(QStringLiteral("plain.DAT"));
+        {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(
+                sqlite3_exec(db,
+                    "CREATE TABLE questions (Q_ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                    "Q_EXAM_N INTEGER, Q_SECT INTEGER, Q_TEXT TEXT, Q_EXPL TEXT, Q_TYPE "
+                    "INTEGER, Q1 TEXT, Q2 TEXT, Q3 TEXT, Q4 TEXT, Q5 TEXT, Q6 TEXT, A1 INTEGER, "
+                    "A2 INTEGER, A3 INTEGER, A4 INTEGER, A5 INTEGER, A6 INTEGER, Q_SIM TEXT, "
+                    "PICT1 TEXT, PICT2 TEXT, Q_OR_NUMBER INTEGER, U_MEMO TEXT)",
+                    nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            sqlite3_close(db);
+        }
+        TableSession plain;
+        plain.setEncrypted(false);
+        Table t;
+        t.setSession(&plain);
+        t.setTableName(QStringLiteral("plain.DAT"));
+        t.setExclusive(true);
+        t.open();
+        auto write = [&](const QString& text, int count) {
+            t.beginTransaction();
+            for (int i = 0; i < count; ++i) {
+                t.append();
+                t.setValue(QStringLiteral("Q_TEXT"), QStringLiteral("%1 %2").arg(text).arg(i));
+                t.post();
+            }
+            t.commit();
+        };
+        write(QStringLiteral("FIRST-RECORD"), 300);
+        if (closed)
+            t.close();
+        t.emptyTable(keep ? Table::FreedSpace::Keep : Table::FreedSpace::Overwrite);
+        t.open();
+        QVERIFY(t.isEmpty());
+        write(QStringLiteral("LATER-RECORD"), 1);
+        t.remove();
+        t.close(); // everything is in the file itself now
+        const QByteArray bytes = fileBytes(file);
+        QCOMPARE(bytes.contains("FIRST-RECORD"), keep);
+        QVERIFY(!bytes.contains("LATER-RECORD"));
+    }
+
     void transactions()
     {
         Table::createFile(path(QStringLiteral("ces.DAT")), TestPassword);
