@@ -324,6 +324,7 @@ struct Setup {
     TableFolders big;
     QString rawPath;
     QByteArray rawKey;
+    double keysReadyMs = 0; // after the windows were made
     Start firstStart;
 };
 
@@ -388,8 +389,10 @@ BENCHMARK(BM_AllQuestions20000InTurns)
 void printFigures()
 {
     const Start& first = g_setup->firstStart;
-    std::printf("first start of the run (keys derived here): click to start dialog %.1f ms, OK to "
-                "item 1 %.1f ms\n",
+    std::printf("keys of the tables derived in the background, ready %.0f ms after the windows "
+                "were made\n",
+        g_setup->keysReadyMs);
+    std::printf("first start of the run: click to start dialog %.1f ms, OK to item 1 %.1f ms\n",
         first.toDialogMs, first.toItemMs);
     printSteps("the first start", first);
 
@@ -462,6 +465,9 @@ int main(int argc, char** argv)
 
     ProgramDir::setOverride(root);
     TTestForm::setSettingsFile(root + QStringLiteral("/settings.conf"));
+    TableDir::setOverride(setup.practice.encrypted); // where the program finds its tables
+    QElapsedTimer sinceCreation;
+    sinceCreation.start();
     Forms::create();
     TTestForm* t = forms().TestForm;
     t->setWindowState(Qt::WindowNoState);
@@ -471,7 +477,10 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();
 
+    // The keys are derived in the background meanwhile; a user's first click comes later.
     useTables(setup.practice, false);
+    TableSession::instance().derivedKeys().waitForDerivations();
+    setup.keysReadyMs = double(sinceCreation.nsecsElapsed()) / 1e6;
     setup.firstStart = startExam(t->fcShapeBtns[0], ExamSize);
 
     benchmark::RunSpecifiedBenchmarks();

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -142,6 +143,12 @@ void TTestForm::connectExamChoices()
     connect(AllQAct, &QAction::triggered, this, &TTestForm::AllQActExecute);
     connect(RandAct, &QAction::triggered, this, &TTestForm::RandActExecute);
     connect(UserAct, &QAction::triggered, this, &TTestForm::UserActExecute);
+    // Once the program runs, the keys of the tables an exam opens are derived in the background,
+    // so that the first exam of the run starts as quickly as the others.
+    QTimer::singleShot(0, this, [this] {
+        for (Table* table : { dtQSet, dtCurrentSet, dtUserSet })
+            table->prefetchKey();
+    });
 }
 
 void TTestForm::Action1Execute()

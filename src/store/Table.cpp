@@ -940,6 +940,22 @@ void Table::open()
     d->notify();
 }
 
+void Table::prefetchKey()
+{
+    TableSession& session = d->sess();
+    if (!session.encrypted() || d->name.isEmpty())
+        return;
+    QString path;
+    try {
+        path = QDir(TableDir::path()).absoluteFilePath(d->name);
+    } catch (const AppError&) {
+        return; // told when the table is opened
+    }
+    const QByteArray salt = TableKeys::fileSalt(path);
+    for (const QString& password : session.passwords())
+        session.derivedKeys().prefetch(salt, password, KdfIterations);
+}
+
 void Table::close()
 {
     if (!d->db)

@@ -30,6 +30,9 @@ public:
     static void createFile(const QString& filePath, const QString& password);
 
     void open(); // opening an open table does nothing
+    // Starts deriving the key of the table's file in the background, so that its first opening
+    // finds it ready; does nothing when the file cannot be read now.
+    void prefetchKey();
     void close(); // an unposted edit is cancelled
     bool isOpen() const;
     State state() const;

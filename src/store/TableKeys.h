@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // The keys of the encrypted table files, kept in memory for the run. Deriving a key from the
@@ -26,9 +27,15 @@ public:
     // the engine's raw-key form x'<key><salt>' (hexadecimal).
     static QByteArray derive(const QString& password, const QByteArray& salt, int iterations);
 
-    // The key remembered for this salt and password; empty when there is none.
-    QByteArray find(const QByteArray& salt, const QString& password) const;
+    // The key for this salt and password: remembered, or waited for while it is being derived in
+    // the background; empty when there is none.
+    QByteArray find(const QByteArray& salt, const QString& password);
     void remember(const QByteArray& salt, const QString& password, const QByteArray& key);
+    // Starts deriving the key for this salt and password on a worker thread, unless it is known
+    // or under way; find() takes it from there.
+    void prefetch(const QByteArray& salt, const QString& password, int iterations);
+    // Waits until every key being derived in the background is ready.
+    void waitForDerivations();
     // Forgets every key, overwriting what it held.
     void clear();
 
@@ -37,11 +44,13 @@ public:
     void countDerivation() { ++m_derivations; }
 
 private:
+    struct Slot; // a key, known or being derived
     struct Entry {
         QByteArray salt;
         QString password;
-        QByteArray key;
+        std::shared_ptr<Slot> slot;
     };
+    Entry* entryFor(const QByteArray& salt, const QString& password);
     std::vector<Entry> m_entries;
     int m_derivations = 0;
 };

@@ -354,6 +354,24 @@ private Q_SLOTS:
         QCOMPARE(driver.seen.caption, QStringLiteral("Random Exam"));
     }
 
+    // The keys of the tables were derived in the background after the windows were made: the
+    // first exam of the run derives none.
+    void firstExamDerivesNoKey()
+    {
+        // As a user's first click comes later (the opening would wait for them otherwise).
+        TableSession::instance().derivedKeys().waitForDerivations();
+        const int before = TableSession::instance().derivedKeys().derivations();
+        QVERIFY(before >= 2); // the bank and the exam set at least
+        ScriptedMessageBoxes boxes;
+        StartDialogDriver driver;
+        route(QStringLiteral("D"), false)();
+        QVERIFY(driver.seen.shown);
+        QCOMPARE(t()->SessionMode, qint32(ExamRunning));
+        endExam();
+        QCOMPARE(TableSession::instance().derivedKeys().derivations(), before);
+        QVERIFY(boxes.asked().empty());
+    }
+
     void startDialogLayout()
     {
         TNameForm* d = forms().NameForm;

@@ -1288,6 +1288,41 @@ private Q_SLOTS:
         QCOMPARE(session.derivedKeys().derivations(), before + 2);
     }
 
+    // A key derived in the background before the first opening is the one the opening uses; a
+    // file replaced meanwhile is opened with a key of its own.
+    void keyPrefetchedBeforeTheFirstOpening()
+    {
+        makeTable(path(QStringLiteral("korvane.DAT")), exams({ 1, 2, 3 }));
+        makeTable(path(QStringLiteral("ces.DAT")), exams({ 4 }));
+        TableSession session;
+        session.addPassword(TestPassword);
+        Table bank;
+        bank.setSession(&session);
+        bank.setTableName(QStringLiteral("korvane.DAT"));
+        Table ces;
+        ces.setSession(&session);
+        ces.setTableName(QStringLiteral("ces.DAT"));
+        Table missing;
+        missing.setSession(&session);
+        missing.setTableName(QStringLiteral("missing.DAT"));
+        bank.prefetchKey();
+        ces.prefetchKey();
+        missing.prefetchKey(); // nothing to read: nothing done, and nothing said
+        QCOMPARE(session.derivedKeys().derivations(), 2);
+        bank.open();
+        QCOMPARE(bank.recordCount(), 3);
+        QCOMPARE(session.derivedKeys().derivations(), 2);
+
+        // The exam set is replaced after its key was prefetched.
+        for (const char* suffix : { "", "-wal", "-shm" })
+            QFile::remove(path(QStringLiteral("ces.DAT")) + QLatin1String(suffix));
+        makeTable(path(QStringLiteral("ces.DAT")), exams({ 5, 5 }));
+        ces.open();
+        QCOMPARE(ces.recordCount(), 2);
+        QCOMPARE(session.derivedKeys().derivations(), 3);
+        QVERIFY(errorOf([&] { missing.open(); }).contains(QLatin1String("not found")));
+    }
+
     // A file replaced on disk between two opens is read afresh, and whatever is wrong with the new
     // file is reported exactly as to a session that never opened the old one.
     void replacedFileIsReadAfresh_data()

@@ -118,6 +118,36 @@ private Q_SLOTS:
         QVERIFY(keys.find(saltA, QStringLiteral("one")).isEmpty());
         QVERIFY(keys.find(saltB, QStringLiteral("one")).isEmpty());
     }
+
+    // A key derived in the background is found once it is ready (find waits for it), derived once
+    // however often it is asked for, and forgetting keys while one is under way is safe.
+    void derivedInTheBackground()
+    {
+        TableKeys keys;
+        const QByteArray salt("0123456789abcdef");
+        keys.prefetch(salt, QStringLiteral("secret"), 20000);
+        keys.prefetch(salt, QStringLiteral("secret"), 20000);
+        keys.prefetch(salt, QStringLiteral("other"), 20000);
+        keys.prefetch(QByteArray(), QStringLiteral("secret"), 20000); // no salt: nothing to do
+        QCOMPARE(keys.derivations(), 2);
+        QCOMPARE(keys.find(salt, QStringLiteral("secret")),
+            TableKeys::derive(QStringLiteral("secret"), salt, 20000));
+        QCOMPARE(keys.find(salt, QStringLiteral("other")),
+            TableKeys::derive(QStringLiteral("other"), salt, 20000));
+        keys.prefetch(salt, QStringLiteral("secret"), 20000); // known: not derived again
+        QCOMPARE(keys.derivations(), 2);
+
+        const QByteArray third("ABCDEFGHIJKLMNOP");
+        keys.prefetch(third, QStringLiteral("secret"), 20000);
+        keys.waitForDerivations();
+        QCOMPARE(keys.find(third, QStringLiteral("secret")),
+            TableKeys::derive(QStringLiteral("secret"), third, 20000));
+
+        keys.prefetch(QByteArray("fedcba9876543210"), QStringLiteral("secret"), 64000);
+        keys.clear(); // while the worker may still be deriving
+        QVERIFY(keys.find(QByteArray("fedcba9876543210"), QStringLiteral("secret")).isEmpty());
+        QCOMPARE(keys.derivations(), 4);
+    }
 };
 
 QTEST_MAIN(TableKeysTest)
