@@ -425,12 +425,17 @@ void printFigures()
     if (!g_starts["all questions"].empty() && !g_rawAppendMs.empty()) {
         const double item = figure("all questions", &Start::toItemMs);
         const double still = figure("all questions", &Start::progressStillMs);
+        double worstStill = 0;
+        for (const Start& st : g_starts["all questions"])
+            worstStill = std::max(worstStill, st.progressStillMs);
         const double raw = median(g_rawAppendMs);
-        std::printf("All Questions of %d: OK to item 1 %.1f ms, raw append of the same records "
-                    "%.1f ms, ratio %.2f (target <= 2: %s); progress window still for at most "
-                    "%.1f ms at a time\n",
-            BenchRecords::RecordCount, item, raw, item / raw, item / raw <= 2 ? "met" : "NOT met",
-            still);
+        std::printf("All Questions of %d, median of %zu: OK to item 1 %.1f ms, raw append of the "
+                    "same records %.1f ms, ratio %.2f (target <= 2: %s)\n",
+            BenchRecords::RecordCount, g_starts["all questions"].size(), item, raw, item / raw,
+            item / raw <= 2 ? "met" : "NOT met");
+        std::printf("All Questions of %d: the progress window's longest still moment %.1f ms "
+                    "(median of the starts), %.1f ms (worst start)\n",
+            BenchRecords::RecordCount, still, worstStill);
         printSteps("a typical All Questions start", typical(g_starts["all questions"]));
     }
 }
