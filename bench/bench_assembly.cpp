@@ -6,9 +6,11 @@
 #include "exam/Assembly.h"
 #include "exam/ProgressUnit.h"
 #include "store/Table.h"
+#include "store/TableKeys.h"
 #include "store/TableSession.h"
 
 #include "BenchRecords.h"
+#include "RawAppend.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,6 +45,9 @@ struct Folder {
     QString bankPath;
     QString cesPath;
     QString rawPath;
+    // The raw file's key, derived once: the reference writes records and derives nothing, as the
+    // table layer does once it has opened a file.
+    QByteArray rawKey;
     TableSession session;
     Folder()
     {
@@ -53,6 +58,7 @@ struct Folder {
         Table::createFile(bankPath, Password);
         Table::createFile(cesPath, Password);
         Table::createFile(rawPath, Password);
+        rawKey = TableKeys::derive(Password, TableKeys::fileSalt(rawPath), 64000);
         Table bank;
         bank.setSession(&session);
         bank.setTableName(bankPath);
@@ -104,101 +110,6 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// The same records, as UTF-8, in a random order of their own.
-struct RawRecord {
-    qint64 exam;
-    qint64 sect;
-    QByteArray text;
-    QByteArray expl;
-    bool multiple;
-    std::array<QByteArray, 6> choices;
-    std::array<bool, 6> keys;
-    QByteArray sim, pict1, pict2, memo;
-    qint64 qid;
-};
-
-const std::vector<RawRecord>& rawRecords()
-{
-    static const std::vector<RawRecord> all = [] {
-        std::vector<RawRecord> v;
-        qint64 qid = 0;
-        for (const Record& r : records()) {
-            RawRecord w { r.exam, r.sect, r.text.toUtf8(), r.expl.toUtf8(), r.multiple, {}, r.keys,
-                r.sim.toUtf8(), r.pict1.toUtf8(), r.pict2.toUtf8(), r.memo.toUtf8(), ++qid };
-            for (size_t k = 0; k < 6; ++k)
-                w.choices[k] = r.choices[k].toUtf8();
-            v.push_back(w);
-        }
-        std::shuffle(v.begin(), v.end(), std::mt19937(12345));
-        return v;
-    }();
-    return all;
-}
-
-void bindText(sqlite3_stmt* st, int i, const QByteArray& s)
-{
-    sqlite3_bind_text(st, i, s.constData(), int(s.size()), SQLITE_STATIC);
-}
-
-bool check(sqlite3* db, int rc, int wanted = SQLITE_OK)
-{
-    if (rc != wanted)
-        std::fprintf(stderr, "engine: %s\n", sqlite3_errmsg(db));
-    return rc == wanted;
-}
-
-// Opens the file with its key and the same settings as the table layer (cipher parameters, WAL,
-// exclusive use), empties it and appends every record in one transaction.
-bool appendRaw(const QString& path)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const QByteArray key = Password.toUtf8();
-    sqlite3_key(db, key.constData(), int(key.size()));
-    bool ok = check(db,
-        sqlite3_exec(db,
-            "PRAGMA cipher_page_size = 4096; PRAGMA kdf_iter = 64000; PRAGMA cipher_use_hmac = ON;"
-            "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; PRAGMA synchronous = "
-            "NORMAL;"
-            "DELETE FROM questions;",
-            nullptr, nullptr, nullptr));
-    ok = ok && check(db, sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
-    sqlite3_stmt* st = nullptr;
-    ok = ok
-        && check(db,
-            sqlite3_prepare_v2(db,
-                "INSERT INTO questions (Q_EXAM_N, Q_SECT, Q_TEXT, Q_EXPL, Q_TYPE, Q1, Q2, Q3, Q4, "
-                "Q5, "
-                "Q6, A1, A2, A3, A4, A5, A6, Q_SIM, PICT1, PICT2, Q_OR_NUMBER, U_MEMO) VALUES (?, "
-                "?, ?, ?, "
-                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                -1, &st, nullptr));
-    for (const RawRecord& r : rawRecords()) {
-        if (!ok)
-            break;
-        sqlite3_bind_int64(st, 1, r.exam);
-        sqlite3_bind_int64(st, 2, r.sect);
-        bindText(st, 3, r.text);
-        bindText(st, 4, r.expl);
-        sqlite3_bind_int(st, 5, r.multiple ? 1 : 0);
-        for (size_t k = 0; k < 6; ++k) {
-            bindText(st, 6 + int(k), r.choices[k]);
-            sqlite3_bind_int(st, 12 + int(k), r.keys[k] ? 1 : 0);
-        }
-        bindText(st, 18, r.sim);
-        bindText(st, 19, r.pict1);
-        bindText(st, 20, r.pict2);
-        sqlite3_bind_int64(st, 21, r.qid);
-        bindText(st, 22, r.memo);
-        ok = check(db, sqlite3_step(st), SQLITE_DONE);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    ok = ok && check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
-    sqlite3_close(db);
-    return ok;
-}
-
 // The exam set written as the test window does it: the bank open under its filter, the current
 // exam set closed; the assembly opens, empties and fills it, and the end of the exam closes it.
 class Assembler {
@@ -235,12 +146,13 @@ void BM_AssemblyAndRawInTurns(benchmark::State& state)
     Assembler assembler;
     TProgressForm window;
     const QString rawPath = folder().rawPath;
-    rawRecords();
-    bool ok = assembler.run(nullptr) && appendRaw(rawPath); // untimed first runs
+    const QByteArray rawKey = folder().rawKey;
+    RawAppend::rawRecords();
+    bool ok = assembler.run(nullptr) && RawAppend::appendRaw(rawPath, rawKey); // untimed first runs
     for (auto _ : state) {
         timed("assembly", [&] { ok = assembler.run(nullptr) && ok; });
         timed("assembly with progress window", [&] { ok = assembler.run(&window) && ok; });
-        timed("raw append", [&] { ok = appendRaw(rawPath) && ok; });
+        timed("raw append", [&] { ok = RawAppend::appendRaw(rawPath, rawKey) && ok; });
         state.SetIterationTime(g_seconds["assembly"].back());
     }
     if (!ok || window.position() != RecordCount - 1)

@@ -176,7 +176,9 @@ void emptyCurrentSet(Table& ces)
         ces.setExclusive(true);
     }
     openScratch(ces);
-    ces.emptyTable();
+    // Its records are copies of the bank's and the user set's: the freed space need not be
+    // overwritten, which would cost more than the copying for a large exam.
+    ces.emptyTable(Table::FreedSpace::Keep);
 }
 
 // Without K every gathered record is taken.

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -46,23 +47,46 @@ void tellNoQuestions()
         QStringLiteral("This exam has no questions."), MessageBoxes::Information, MessageBoxes::Ok);
 }
 
-// Counts the questions the bank's filter selects; the bank is closed again afterwards.
-int countFilteredQuestions(Table& bank)
+// Fills the start dialog's question-count field from the bank: the number of questions in some
+// practice exam, as its maximum and value; enables or greys the field. With an exam filter given,
+// the bank is left with that filter and the number of questions it selects is returned, counted
+// in the same opening of the bank (each opening and closing of a table file costs time the user
+// would notice); without one, the number offered. The bank is closed again afterwards, its filter
+// text and filtering switch set.
+int fillCountField(TTestForm& t, bool countEnabled, const QString& examFilter = QString())
 {
+    TNameForm* dialog = forms().NameForm;
+    Table& bank = *t.dtQSet;
+    bank.setFilter(AllExamsFilter);
     bank.setFiltered(true);
     bank.open();
-    const int count = bank.recordCount();
+    g_offeredCount = bank.recordCount();
+    // The field's minimum stays 1 even for a bank without questions (that exam is refused).
+    dialog->SpinEdit2->setMaximum(std::max(1, g_offeredCount));
+    dialog->SpinEdit2->setValue(g_offeredCount);
+    int count = g_offeredCount;
+    if (!examFilter.isEmpty() && examFilter != AllExamsFilter) {
+        bank.setFilter(examFilter);
+        count = bank.recordCount();
+    }
     bank.close();
+    dialog->setCountEnabled(countEnabled);
     return count;
 }
 
 void startBankChoice(
     TTestForm& t, const QString& caption, const QString& title, const QString& filter)
 {
-    t.PrepareStartDialog(false);
+    // The start dialog's count field and the bank's filter are set up as PrepareStartDialog and
+    // the choice would set them, in one opening of the bank.
+    const int count = fillCountField(t, false, filter);
     forms().NameForm->setWindowTitle(caption);
     t.ExamTitle = title;
-    t.dtQSet->setFilter(filter);
+    // A choice whose filter selects no question is refused before anything changes.
+    if (count == 0) {
+        tellNoQuestions();
+        return;
+    }
     t.StartBankExam();
 }
 
@@ -121,6 +145,12 @@ void TTestForm::connectExamChoices()
     connect(AllQAct, &QAction::triggered, this, &TTestForm::AllQActExecute);
     connect(RandAct, &QAction::triggered, this, &TTestForm::RandActExecute);
     connect(UserAct, &QAction::triggered, this, &TTestForm::UserActExecute);
+    // Once the program runs, the keys of the tables an exam opens are derived in the background,
+    // so that the first exam of the run starts as quickly as the others.
+    QTimer::singleShot(0, this, [this] {
+        for (Table* table : { dtQSet, dtCurrentSet, dtUserSet })
+            table->prefetchKey();
+    });
 }
 
 void TTestForm::Action1Execute()
@@ -166,26 +196,12 @@ void TTestForm::AllQActExecute()
 
 void TTestForm::PrepareStartDialog(bool countEnabled)
 {
-    TNameForm* dialog = forms().NameForm;
-    dtQSet->open();
-    dtQSet->setFilter(AllExamsFilter);
-    dtQSet->setFiltered(true);
-    g_offeredCount = dtQSet->recordCount();
-    // The field's minimum stays 1 even for a bank without questions (that exam is refused).
-    dialog->SpinEdit2->setMaximum(std::max(1, g_offeredCount));
-    dialog->SpinEdit2->setValue(g_offeredCount);
-    dtQSet->close(); // the filter text and the filtering switch stay set
-    dialog->setCountEnabled(countEnabled);
+    fillCountField(*this, countEnabled);
 }
 
 void TTestForm::StartBankExam()
 {
     TNameForm* dialog = forms().NameForm;
-    // A choice whose filter selects no question is refused before anything changes.
-    if (countFilteredQuestions(*dtQSet) == 0) {
-        tellNoQuestions();
-        return;
-    }
     dialog->SpinEdit1->setValue(Settings.DefaultTime);
     if (!runStartDialog())
         return;

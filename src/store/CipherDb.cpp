@@ -101,9 +101,8 @@ QString queryText(sqlite3* db, const char* sql)
 }
 
 // Keys the connection and sets the cipher parameters. Must run before the first read.
-void applyKey(sqlite3* db, const QString& password, const QString& path)
+void applyKey(sqlite3* db, const QByteArray& key, const QString& path)
 {
-    const QByteArray key = password.toUtf8();
     if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
         failWith(SQLITE_CANTOPEN, path, db);
     const QString version = queryText(db, "PRAGMA cipher_version");

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 
+#include <QByteArray>
 #include <QString>
 
 struct sqlite3;
@@ -28,7 +29,12 @@ void execOrFail(sqlite3* db, const char* sql, const QString& path);
 // The first column of the first row of a statement as text; empty when there is no row.
 QString queryText(sqlite3* db, const char* sql);
 
-// Keys the connection and sets the cipher parameters. Must run before the first read.
-void applyKey(sqlite3* db, const QString& password, const QString& path);
+// Keys the connection with a password, or with a raw key and salt (x'<key><salt>'), and sets the
+// cipher parameters. Must run before the first read.
+void applyKey(sqlite3* db, const QByteArray& key, const QString& path);
+inline void applyKey(sqlite3* db, const QString& password, const QString& path)
+{
+    applyKey(db, password.toUtf8(), path);
+}
 
 } // namespace CipherDb

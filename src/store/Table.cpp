@@ -5,6 +5,7 @@
 #include "CipherDb.h"
 #include "FilterExpression.h"
 #include "QuestionRecord.h"
+#include "TableKeys.h"
 #include "TableSession.h"
 
 #include <QDir>
@@ -110,6 +111,40 @@ QString nativeDir(const QString& path)
 QString fileOf(const QString& path)
 {
     return QFileInfo(path).fileName();
+}
+
+// Opens a connection to the file, keyed with the key given (none: a plain file), and reads the
+// first page. Returns nullptr and the engine's code when the key does not open the file; any other
+// failure is thrown.
+sqlite3* openKeyed(
+    const QString& path, const QByteArray* key, bool exclusiveUse, int busyMs, int* rc)
+{
+    sqlite3* conn = nullptr;
+    // One thread uses a table at a time: the engine need not lock around every column read.
+    *rc = sqlite3_open_v2(
+        path.toUtf8().constData(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    try {
+        if (*rc != SQLITE_OK)
+            failWith(*rc, path, conn);
+        sqlite3_busy_timeout(conn, busyMs);
+        sqlite3_extended_result_codes(conn, 1);
+        if (key)
+            applyKey(conn, *key, path);
+        // Set before the first read, so the lock is taken with it and never shared memory.
+        if (exclusiveUse)
+            execOrFail(conn, "PRAGMA locking_mode = EXCLUSIVE", path);
+        *rc = exec(conn, "SELECT count(*) FROM sqlite_master");
+        if ((*rc & 0xff) == SQLITE_NOTADB) {
+            sqlite3_close(conn);
+            return nullptr;
+        }
+        if (*rc != SQLITE_OK)
+            failWith(*rc, path, conn);
+    } catch (...) {
+        sqlite3_close(conn);
+        throw;
+    }
+    return conn;
 }
 
 bool isEditState(Table::State s)
@@ -267,6 +302,7 @@ struct Table::Private {
     }
 
     sqlite3* connect(bool exclusiveUse);
+    sqlite3* setUp(sqlite3* conn, bool exclusiveUse) const;
     void checkSchema(sqlite3* conn) const;
     std::vector<qint64> readIds(bool applyFilter) const;
     void reload(qint64 keepId);
@@ -343,7 +379,7 @@ void Table::createFile(const QString& filePath, const QString& password)
     try {
         if (rc != SQLITE_OK)
             failWith(rc, path, db);
-        applyKey(db, password, path);
+        applyKey(db, password.toUtf8(), path);
         execOrFail(db, "PRAGMA journal_mode = WAL", path);
         execOrFail(db, "PRAGMA synchronous = NORMAL", path);
         execOrFail(db, CreateSql, path);
@@ -367,57 +403,74 @@ sqlite3* Table::Private::connect(bool exclusiveUse)
     if (!info.isFile())
         throw AppError(
             QStringLiteral("Table file %1 in %2 is not a file").arg(fileOf(p), nativeDir(p)));
-    const QStringList& passwords = sess().passwords();
+    TableSession& session = sess();
+    const int busyMs = session.lockRetryCount() * session.lockWaitTime();
+    int rc = SQLITE_OK;
+    if (!session.encrypted()) {
+        sqlite3* conn = openKeyed(p, nullptr, exclusiveUse, busyMs, &rc);
+        if (!conn)
+            throw failure(rc, p, QString::fromUtf8(sqlite3_errstr(rc)));
+        return setUp(conn, exclusiveUse);
+    }
+    const QStringList& passwords = session.passwords();
     if (passwords.isEmpty())
         throw AppError(QStringLiteral("Table file %1 in %2 cannot be opened: no data-file password "
                                       "has been given")
                            .arg(fileOf(p), nativeDir(p)));
-    const int busyMs = sess().lockRetryCount() * sess().lockWaitTime();
 
+    // The key of this file for a password is derived once and then given to the engine as it
+    // is, so opening the file again costs no derivation.
+    TableKeys& keys = session.derivedKeys();
+    const QByteArray salt = TableKeys::fileSalt(p);
     // Each password the session knows is tried on a fresh connection.
     for (const QString& password : passwords) {
-        sqlite3* conn = nullptr;
-        // One thread uses a table at a time: the engine need not lock around every column read.
-        int rc = sqlite3_open_v2(
-            p.toUtf8().constData(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        try {
-            if (rc != SQLITE_OK)
-                failWith(rc, p, conn);
-            sqlite3_busy_timeout(conn, busyMs);
-            sqlite3_extended_result_codes(conn, 1);
-            applyKey(conn, password, p);
-            // Set before the first read, so the lock is taken with it and never shared memory.
-            if (exclusiveUse)
-                execOrFail(conn, "PRAGMA locking_mode = EXCLUSIVE", p);
-            rc = exec(conn, "SELECT count(*) FROM sqlite_master");
-            if ((rc & 0xff) == SQLITE_NOTADB) {
-                sqlite3_close(conn);
-                if (&password == &passwords.back())
-                    throw failure(rc, p, QString::fromUtf8(sqlite3_errstr(rc)));
-                continue;
+        if (!salt.isEmpty()) {
+            QByteArray key = keys.find(salt, password);
+            const bool derived = key.isEmpty();
+            if (derived) {
+                key = TableKeys::derive(password, salt, KdfIterations);
+                keys.countDerivation();
             }
-            if (rc != SQLITE_OK)
-                failWith(rc, p, conn);
-            // Checked before anything is written, so a foreign file is left as it was.
-            checkSchema(conn);
-            if (queryText(conn, "PRAGMA journal_mode")
-                    .compare(QLatin1String("wal"), Qt::CaseInsensitive)
-                != 0)
-                execOrFail(conn, "PRAGMA journal_mode = WAL", p);
-            // Durable against a crash of the program; the disk is not flushed after each write.
-            execOrFail(conn, "PRAGMA synchronous = NORMAL", p);
-            if (exclusiveUse) {
-                // Holding the write lock once keeps it (locking_mode) until the file is closed.
-                execOrFail(conn, "BEGIN EXCLUSIVE", p);
-                execOrFail(conn, "COMMIT", p);
+            if (sqlite3* conn = openKeyed(p, &key, exclusiveUse, busyMs, &rc)) {
+                if (derived)
+                    keys.remember(salt, password, key);
+                return setUp(conn, exclusiveUse);
             }
-        } catch (...) {
-            sqlite3_close(conn);
-            throw;
+            // Not taken: the password is wrong, or the file was replaced since its salt was
+            // read. The engine's own derivation from the password answers as it always did.
         }
-        return conn;
+        const QByteArray secret = password.toUtf8();
+        keys.countDerivation();
+        if (sqlite3* conn = openKeyed(p, &secret, exclusiveUse, busyMs, &rc))
+            return setUp(conn, exclusiveUse);
+        if (&password == &passwords.back())
+            throw failure(rc, p, QString::fromUtf8(sqlite3_errstr(rc)));
     }
     failWith(SQLITE_NOTADB, p, nullptr);
+}
+
+sqlite3* Table::Private::setUp(sqlite3* conn, bool exclusiveUse) const
+{
+    const QString p = displayPath();
+    try {
+        // Checked before anything is written, so a foreign file is left as it was.
+        checkSchema(conn);
+        if (queryText(conn, "PRAGMA journal_mode")
+                .compare(QLatin1String("wal"), Qt::CaseInsensitive)
+            != 0)
+            execOrFail(conn, "PRAGMA journal_mode = WAL", p);
+        // Durable against a crash of the program; the disk is not flushed after each write.
+        execOrFail(conn, "PRAGMA synchronous = NORMAL", p);
+        if (exclusiveUse) {
+            // Holding the write lock once keeps it (locking_mode) until the file is closed.
+            execOrFail(conn, "BEGIN EXCLUSIVE", p);
+            execOrFail(conn, "COMMIT", p);
+        }
+    } catch (...) {
+        sqlite3_close(conn);
+        throw;
+    }
+    return conn;
 }
 
 void Table::Private::checkSchema(sqlite3* conn) const
@@ -783,6 +836,22 @@ void Table::open()
     }
     d->setState(Browse);
     d->notify();
+}
+
+void Table::prefetchKey()
+{
+    TableSession& session = d->sess();
+    if (!session.encrypted() || d->name.isEmpty())
+        return;
+    QString path;
+    try {
+        path = QDir(TableDir::path()).absoluteFilePath(d->name);
+    } catch (const AppError&) {
+        return; // told when the table is opened
+    }
+    const QByteArray salt = TableKeys::fileSalt(path);
+    for (const QString& password : session.passwords())
+        session.derivedKeys().prefetch(salt, password, KdfIterations);
 }
 
 void Table::close()
@@ -1270,7 +1339,7 @@ void Table::remove()
     d->backToBrowse();
 }
 
-void Table::emptyTable()
+void Table::emptyTable(FreedSpace freed)
 {
     if (!d->exclusive)
         throw AppError(
@@ -1278,12 +1347,17 @@ void Table::emptyTable()
                 .arg(d->name));
     static const char* const sql = "DELETE FROM questions;"
                                    "DELETE FROM sqlite_sequence WHERE name = 'questions';";
+    // The engine overwrites every page it frees; told to keep them as they are, it does not for
+    // this one emptying, which for a large table is several times faster.
+    const bool keep = freed == FreedSpace::Keep;
     if (!d->db) {
         // A closed table is emptied through a connection of its own.
         d->path = QDir(TableDir::path()).absoluteFilePath(d->name);
         sqlite3* conn = nullptr;
         try {
             conn = d->connect(true);
+            if (keep)
+                execOrFail(conn, "PRAGMA secure_delete = 0", d->path);
             execOrFail(conn, sql, d->path);
         } catch (...) {
             sqlite3_close(conn);
@@ -1296,7 +1370,14 @@ void Table::emptyTable()
     }
     if (isEditState(d->state))
         d->dropEdit();
+    const QByteArray overwrite = keep ? "PRAGMA secure_delete = "
+            + QByteArray::number(queryText(d->db, "PRAGMA secure_delete").toInt())
+                                      : QByteArray();
+    if (keep)
+        exec(d->db, "PRAGMA secure_delete = 0");
     const int rc = exec(d->db, sql);
+    if (keep)
+        exec(d->db, overwrite.constData());
     if (rc != SQLITE_OK)
         d->afterWriteFailure(rc);
     d->dropCache();

@@ -31,6 +31,9 @@ public:
     static void createFile(const QString& filePath, const QString& password);
 
     void open(); // opening an open table does nothing
+    // Starts deriving the key of the table's file in the background, so that its first opening
+    // finds it ready; does nothing when the file cannot be read now.
+    void prefetchKey();
     void close(); // an unposted edit is cancelled
     bool isOpen() const;
     State state() const;
@@ -77,7 +80,10 @@ public:
     void post();
     void cancel();
     void remove(); // delete the current record
-    void emptyTable(); // needs exclusive use
+    // Freed space is overwritten, so that nothing of a removed record can be read back from the
+    // file, unless the table only holds copies of other tables' records and says to keep it.
+    enum class FreedSpace { Overwrite, Keep };
+    void emptyTable(FreedSpace freed = FreedSpace::Overwrite); // needs exclusive use
 
     // Several writes in one transaction (a large exam set is written much faster).
     void beginTransaction();

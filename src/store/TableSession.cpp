@@ -20,6 +20,7 @@ void TableSession::addPassword(const QString& password)
 void TableSession::removeAllPasswords()
 {
     m_passwords.clear();
+    m_keys.clear();
 }
 
 void TableSession::setLockRetry(int count, int waitMs)

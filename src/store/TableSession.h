@@ -1,18 +1,30 @@
 #pragma once
 
+#include "TableKeys.h"
+
 #include <QString>
 #include <QStringList>
 
 // The engine session all question tables belong to: its name, the data-file passwords it
-// knows, and the lock retry settings. Passwords are never logged or shown.
+// knows, the keys derived from them for the run, and the lock retry settings. Passwords and keys
+// are never logged or shown.
 class TableSession {
 public:
     static TableSession& instance();
 
     QString sessionName() const { return QStringLiteral("Vantrel"); }
     void addPassword(const QString& password);
-    void removeAllPasswords();
+    void removeAllPasswords(); // the keys derived from them are forgotten too
     const QStringList& passwords() const { return m_passwords; }
+
+    // The table files' keys, derived once per file and password in this run.
+    TableKeys& derivedKeys() { return m_keys; }
+    const TableKeys& derivedKeys() const { return m_keys; }
+
+    // Unencrypted tables, opened without a password: only for measuring the table layer against
+    // plain copies of its files. The program's own session always encrypts.
+    void setEncrypted(bool on) { m_encrypted = on; }
+    bool encrypted() const { return m_encrypted; }
 
     int lockRetryCount() const { return m_lockRetryCount; }
     int lockWaitTime() const { return m_lockWaitTime; } // milliseconds
@@ -26,6 +38,8 @@ public:
 
 private:
     QStringList m_passwords;
+    TableKeys m_keys;
+    bool m_encrypted = true;
     int m_lockRetryCount = 15;
     int m_lockWaitTime = 100;
 };

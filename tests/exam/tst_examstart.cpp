@@ -7,6 +7,7 @@
 #include "exam/NameUnit.h"
 #include "exam/ProgressUnit.h"
 #include "exam/TestUnit.h"
+#include "store/AppError.h"
 #include "store/Table.h"
 #include "store/TableSession.h"
 #include "toolkit/MessageBoxes.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -356,6 +358,24 @@ private Q_SLOTS:
         QCOMPARE(driver.seen.caption, QStringLiteral("Random Exam"));
     }
 
+    // The keys of the tables were derived in the background after the windows were made: the
+    // first exam of the run derives none.
+    void firstExamDerivesNoKey()
+    {
+        // As a user's first click comes later (the opening would wait for them otherwise).
+        TableSession::instance().derivedKeys().waitForDerivations();
+        const int before = TableSession::instance().derivedKeys().derivations();
+        QVERIFY(before >= 2); // the bank and the exam set at least
+        ScriptedMessageBoxes boxes;
+        StartDialogDriver driver;
+        route(QStringLiteral("D"), false)();
+        QVERIFY(driver.seen.shown);
+        QCOMPARE(t()->SessionMode, qint32(ExamRunning));
+        endExam();
+        QCOMPARE(TableSession::instance().derivedKeys().derivations(), before);
+        QVERIFY(boxes.asked().empty());
+    }
+
     void startDialogLayout()
     {
         TNameForm* d = forms().NameForm;
@@ -678,6 +698,194 @@ private Q_SLOTS:
         QVERIFY(sameStates(itemStates(), dirtyStates()));
     }
 
+    // A question bank that cannot be opened at the start of an exam: the application's error box
+    // with the engine's words, before any start dialog, and nothing else changes; the text is the
+    // same whether or not the bank was opened before in this run.
+    void bankCannotBeOpened_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("choice");
+        for (const char* damage :
+            { "missing", "garbage", "damaged in place", "wrong password", "locked" })
+            for (const char* choice : { "B", "all", "random", "user" })
+                QTest::addRow("%s, %s", damage, choice)
+                    << QString::fromLatin1(damage) << QString::fromLatin1(choice);
+    }
+    void bankCannotBeOpened()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, choice);
+        makeUserSet(2);
+        const QString bankPath = m_folder->file(QStringLiteral("korvane.DAT"));
+        const QString savedPath = m_folder->file(QStringLiteral("saved-bank.DAT"));
+        const QString folder = QDir::toNativeSeparators(m_folder->path());
+        QVERIFY(QFile::copy(bankPath, savedPath));
+        std::unique_ptr<Table> holder;
+        auto undo = [&] {
+            holder.reset();
+            TableSession::instance().setLockRetry(15, 100);
+            removeTable(bankPath);
+            QFile::rename(savedPath, bankPath);
+        };
+        auto restore = qScopeGuard(undo);
+        {
+            // The bank's key is known to this run before it goes bad.
+            ScriptedMessageBoxes boxes;
+            StartDialogDriver driver;
+            route(QStringLiteral("A"), false)();
+            endExam();
+        }
+        QString expected;
+        if (damage == QLatin1String("missing")) {
+            removeTable(bankPath);
+            expected = QStringLiteral("Table file korvane.DAT not found in %1.").arg(folder);
+        } else if (damage == QLatin1String("locked")) {
+            holder = std::make_unique<Table>();
+            holder->setTableName(QStringLiteral("korvane.DAT"));
+            holder->setExclusive(true);
+            holder->open();
+            TableSession::instance().setLockRetry(2, 50);
+            expected = QStringLiteral("Table file korvane.DAT in %1 is locked by another program "
+                                      "(database is locked)")
+                           .arg(folder);
+        } else {
+            if (damage == QLatin1String("garbage")) {
+                removeTable(bankPath);
+                QFile f(bankPath);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray(20000, 'k'));
+            } else if (damage == QLatin1String("damaged in place")) {
+                QFile f(bankPath); // the start of the file, its salt, stays
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                f.seek(100);
+                f.write(QByteArray(600, '\x55'));
+            } else {
+                removeTable(bankPath);
+                const QString other = QStringLiteral("Not-the-password");
+                Table::createFile(bankPath, other);
+                TableSession session;
+                session.addPassword(other);
+                Table bank;
+                bank.setSession(&session);
+                bank.setTableName(QStringLiteral("korvane.DAT"));
+                bank.open();
+                bank.append();
+                bank.setValue(QStringLiteral("Q_EXAM_N"), 2);
+                bank.post();
+            }
+            expected = QStringLiteral("Table file korvane.DAT in %1 cannot be opened: it is "
+                                      "damaged, it is not a Korvane table, or the password was not "
+                                      "accepted (file is encrypted or is not a database)")
+                           .arg(folder);
+        }
+
+        ScriptedMessageBoxes boxes;
+        itemStates() = dirtyStates();
+        {
+            StartDialogDriver driver;
+            route(choice, false)();
+            QVERIFY(!driver.seen.shown);
+        }
+        QCOMPARE(boxes.asked().size(), size_t(1));
+        QVERIFY(boxes.asked()[0].isError);
+        QCOMPARE(boxes.asked()[0].text, expected);
+        QCOMPARE(t()->SessionMode, qint32(NoExam));
+        QVERIFY(welcomeLook(t()));
+        QVERIFY(!forms().ProgressForm->isVisible());
+        QVERIFY(sameStates(itemStates(), dirtyStates()));
+        QVERIFY(!t()->dtQSet->isOpen());
+        QVERIFY(!t()->dtCurrentSet->isOpen());
+        // The user exam had opened its set before the bank failed; it stays open until the next
+        // end of an exam.
+        QCOMPARE(t()->dtUserSet->isOpen(), choice == QLatin1String("user"));
+        t()->CloseCurrentExam();
+
+        // A table of a session that never opened the bank says the same.
+        TableSession fresh;
+        fresh.addPassword(m_password);
+        fresh.setLockRetry(2, 50);
+        Table bank;
+        bank.setSession(&fresh);
+        bank.setTableName(QStringLiteral("korvane.DAT"));
+        QString freshText;
+        try {
+            bank.open();
+        } catch (const AppError& e) {
+            freshText = MessageBoxes::errorText(e.text());
+        }
+        QCOMPARE(freshText, expected);
+
+        restore.dismiss();
+        undo();
+        StartDialogDriver again;
+        route(choice == QLatin1String("user") ? QStringLiteral("G") : choice, false)();
+        QCOMPARE(t()->SessionMode, qint32(ExamRunning));
+        endExam();
+    }
+
+    // A bank replaced on disk between two exam starts is read afresh, whether it is a new file or
+    // an earlier copy of the one opened before.
+    void replacedBankIsReadAfresh()
+    {
+        const QString bankPath = m_folder->file(QStringLiteral("korvane.DAT"));
+        const QString savedPath = m_folder->file(QStringLiteral("saved-bank.DAT"));
+        QVERIFY(QFile::copy(bankPath, savedPath));
+        auto restore = qScopeGuard([&] {
+            removeTable(bankPath);
+            QFile::rename(savedPath, bankPath);
+        });
+        ScriptedMessageBoxes boxes;
+        auto startC = [&] {
+            StartDialogDriver driver;
+            route(QStringLiteral("C"), false)();
+            return driver.seen;
+        };
+        const int offered = int(bankIds(QStringLiteral("Q_EXAM_N<>0")).size());
+        const QList<qint64> examC = bankIds(QStringLiteral("Q_EXAM_N=3"));
+        Seen seen = startC();
+        QCOMPARE(seen.count, offered);
+        checkStarted(int(examC.size()), QStringLiteral("Practice Exam C"));
+        endExam();
+
+        // A new bank of the same name: five questions, three of them in practice exam C.
+        removeTable(bankPath);
+        Table::createFile(bankPath, m_password);
+        {
+            Table bank;
+            bank.setTableName(QStringLiteral("korvane.DAT"));
+            bank.open();
+            for (int exam : { 3, 1, 3, 0, 3 }) {
+                bank.append();
+                bank.setValue(QStringLiteral("Q_EXAM_N"), exam);
+                bank.setValue(QStringLiteral("Q_SECT"), 2);
+                bank.setValue(QStringLiteral("Q_TEXT"),
+                    QStringLiteral("Replaced question %1").arg(bank.recordCount() + 1));
+                bank.post();
+            }
+        }
+        seen = startC();
+        QCOMPARE(seen.count, 4);
+        checkStarted(3, QStringLiteral("Practice Exam C"));
+        QList<qint64> ids = examIds();
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, QList<qint64>({ 1, 3, 5 }));
+        for (Table* ces = t()->dtCurrentSet; !ces->eof(); ces->next())
+            QVERIFY(ces->asString(QStringLiteral("Q_TEXT")).startsWith(QLatin1String("Replaced")));
+        t()->dtCurrentSet->first();
+        endExam();
+
+        // The earlier bank copied back: the same salt as the bank first opened, its own records.
+        removeTable(bankPath);
+        QVERIFY(QFile::copy(savedPath, bankPath));
+        seen = startC();
+        QCOMPARE(seen.count, offered);
+        checkStarted(int(examC.size()), QStringLiteral("Practice Exam C"));
+        ids = examIds();
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, examC);
+        endExam();
+        QVERIFY(boxes.asked().empty());
+    }
     // A choice whose filter selects no question says so and starts nothing.
     void examWithoutQuestions_data()
     {

@@ -924,6 +924,67 @@ private Q_SLOTS:
         QVERIFY(t.isEmpty());
     }
 
+    // Emptying overwrites what it frees unless told to keep it, and only that one emptying keeps
+    // it: what is removed afterwards is overwritten again. Seen in a plain file, where texts can
+    // be looked for in the bytes.
+    void emptyingOverwritesFreedSpaceUnlessToldNotTo_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("closed"); // emptied through a connection of its own
+        QTest::newRow("overwrite") << false << false;
+        QTest::newRow("keep") << true << false;
+        QTest::newRow("overwrite, closed") << false << true;
+        QTest::newRow("keep, closed") << true << true;
+    }
+    void emptyingOverwritesFreedSpaceUnlessToldNotTo()
+    {
+        QFETCH(bool, keep);
+        QFETCH(bool, closed);
+        const QString file = path(QStringLiteral("plain.DAT"));
+        {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(
+                sqlite3_exec(db,
+                    "CREATE TABLE questions (Q_ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                    "Q_EXAM_N INTEGER, Q_SECT INTEGER, Q_TEXT TEXT, Q_EXPL TEXT, Q_TYPE "
+                    "INTEGER, Q1 TEXT, Q2 TEXT, Q3 TEXT, Q4 TEXT, Q5 TEXT, Q6 TEXT, A1 INTEGER, "
+                    "A2 INTEGER, A3 INTEGER, A4 INTEGER, A5 INTEGER, A6 INTEGER, Q_SIM TEXT, "
+                    "PICT1 TEXT, PICT2 TEXT, Q_OR_NUMBER INTEGER, U_MEMO TEXT)",
+                    nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            sqlite3_close(db);
+        }
+        TableSession plain;
+        plain.setEncrypted(false);
+        Table t;
+        t.setSession(&plain);
+        t.setTableName(QStringLiteral("plain.DAT"));
+        t.setExclusive(true);
+        t.open();
+        auto write = [&](const QString& text, int count) {
+            t.beginTransaction();
+            for (int i = 0; i < count; ++i) {
+                t.append();
+                t.setValue(QStringLiteral("Q_TEXT"), QStringLiteral("%1 %2").arg(text).arg(i));
+                t.post();
+            }
+            t.commit();
+        };
+        write(QStringLiteral("FIRST-RECORD"), 300);
+        if (closed)
+            t.close();
+        t.emptyTable(keep ? Table::FreedSpace::Keep : Table::FreedSpace::Overwrite);
+        t.open();
+        QVERIFY(t.isEmpty());
+        write(QStringLiteral("LATER-RECORD"), 1);
+        t.remove();
+        t.close(); // everything is in the file itself now
+        const QByteArray bytes = fileBytes(file);
+        QCOMPARE(bytes.contains("FIRST-RECORD"), keep);
+        QVERIFY(!bytes.contains("LATER-RECORD"));
+    }
+
     void transactions()
     {
         Table::createFile(path(QStringLiteral("ces.DAT")), TestPassword);
@@ -1175,6 +1236,252 @@ private Q_SLOTS:
         t.setTableName(QStringLiteral("korvane.DAT"));
         t.open();
         QCOMPARE(t.recordCount(), 2);
+    }
+
+    // A file's key is derived once in a run, however often the file is opened, shared or
+    // exclusive, or emptied while closed; another file has its own key.
+    void keyIsDerivedOncePerFile()
+    {
+        makeTable(path(QStringLiteral("korvane.DAT")), exams({ 1, 2, 3 }));
+        makeTable(path(QStringLiteral("ces.DAT")), exams({ 4 }));
+        TableSession session;
+        session.addPassword(QStringLiteral("a-wrong-one-first"));
+        session.addPassword(TestPassword);
+        Table bank;
+        bank.setSession(&session);
+        bank.setTableName(QStringLiteral("korvane.DAT"));
+        bank.setFilter(QStringLiteral("Q_EXAM_N<>2"));
+        bank.setFiltered(true);
+        for (int i = 0; i < 5; ++i) {
+            bank.open();
+            QCOMPARE(bank.recordCount(), 2);
+            bank.close();
+        }
+        // The wrong password costs its tries each time; the right one was derived once.
+        const int afterBank = session.derivedKeys().derivations();
+        bank.open();
+        bank.close();
+        const int perOpenOfWrong = session.derivedKeys().derivations() - afterBank;
+        QCOMPARE(afterBank, 1 + 5 * perOpenOfWrong);
+
+        session.removeAllPasswords();
+        session.addPassword(TestPassword);
+        Table ces;
+        ces.setSession(&session);
+        ces.setTableName(QStringLiteral("ces.DAT"));
+        ces.setExclusive(true);
+        const int before = session.derivedKeys().derivations();
+        ces.emptyTable(); // through a connection of its own
+        ces.open();
+        ces.append();
+        ces.setValue(QStringLiteral("Q_TEXT"), QStringLiteral("new"));
+        ces.post();
+        ces.close();
+        ces.open();
+        QCOMPARE(ces.recordCount(), 1);
+        ces.close();
+        bank.open(); // its key was forgotten with the passwords
+        QCOMPARE(bank.recordCount(), 2);
+        bank.close();
+        bank.open();
+        bank.close();
+        QCOMPARE(session.derivedKeys().derivations(), before + 2);
+    }
+
+    // A key derived in the background before the first opening is the one the opening uses; a
+    // file replaced meanwhile is opened with a key of its own.
+    void keyPrefetchedBeforeTheFirstOpening()
+    {
+        makeTable(path(QStringLiteral("korvane.DAT")), exams({ 1, 2, 3 }));
+        makeTable(path(QStringLiteral("ces.DAT")), exams({ 4 }));
+        TableSession session;
+        session.addPassword(TestPassword);
+        Table bank;
+        bank.setSession(&session);
+        bank.setTableName(QStringLiteral("korvane.DAT"));
+        Table ces;
+        ces.setSession(&session);
+        ces.setTableName(QStringLiteral("ces.DAT"));
+        Table missing;
+        missing.setSession(&session);
+        missing.setTableName(QStringLiteral("missing.DAT"));
+        bank.prefetchKey();
+        ces.prefetchKey();
+        missing.prefetchKey(); // nothing to read: nothing done, and nothing said
+        QCOMPARE(session.derivedKeys().derivations(), 2);
+        bank.open();
+        QCOMPARE(bank.recordCount(), 3);
+        QCOMPARE(session.derivedKeys().derivations(), 2);
+
+        // The exam set is replaced after its key was prefetched.
+        for (const char* suffix : { "", "-wal", "-shm" })
+            QFile::remove(path(QStringLiteral("ces.DAT")) + QLatin1String(suffix));
+        makeTable(path(QStringLiteral("ces.DAT")), exams({ 5, 5 }));
+        ces.open();
+        QCOMPARE(ces.recordCount(), 2);
+        QCOMPARE(session.derivedKeys().derivations(), 3);
+        QVERIFY(errorOf([&] { missing.open(); }).contains(QLatin1String("not found")));
+    }
+
+    // A file replaced on disk between two opens is read afresh, and whatever is wrong with the new
+    // file is reported exactly as to a session that never opened the old one.
+    void replacedFileIsReadAfresh_data()
+    {
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<int>("records"); // -1: the open fails
+        QTest::addColumn<bool>("newKey"); // a key derived for the new file
+        QTest::newRow("another bank") << "another bank" << 5 << true;
+        QTest::newRow("an earlier copy of the same file") << "earlier copy" << 3 << false;
+        QTest::newRow("another password") << "another password" << -1 << true;
+        // A failing file is tried with the password itself as well, which costs a derivation.
+        QTest::newRow("damaged after its salt") << "damaged after salt" << -1 << true;
+        QTest::newRow("damaged from the start") << "garbage" << -1 << true;
+        QTest::newRow("plain database") << "plain" << -1 << true;
+        QTest::newRow("empty file") << "empty" << -1 << true;
+        QTest::newRow("missing") << "missing" << -1 << false;
+        QTest::newRow("locked by another program") << "locked" << 3 << false;
+    }
+    void replacedFileIsReadAfresh()
+    {
+        QFETCH(QString, replacement);
+        QFETCH(int, records);
+        QFETCH(bool, newKey);
+        const QString file = path(QStringLiteral("korvane.DAT"));
+        const QString copy = path(QStringLiteral("copy.DAT"));
+        makeTable(file, exams({ 1, 2, 3 }));
+        QVERIFY(QFile::copy(file, copy));
+        TableSession warm;
+        warm.addPassword(TestPassword);
+        warm.setLockRetry(3, 100);
+        Table t;
+        t.setSession(&warm);
+        t.setTableName(QStringLiteral("korvane.DAT"));
+        t.open();
+        t.append();
+        t.setValue(QStringLiteral("Q_TEXT"), QStringLiteral("only in the newer file"));
+        t.post();
+        QCOMPARE(t.recordCount(), 4);
+        t.close();
+        const int derivedBefore = warm.derivedKeys().derivations();
+        QCOMPARE(derivedBefore, 1);
+
+        auto removeFile = [&] {
+            for (const char* suffix : { "", "-wal", "-shm" })
+                QFile::remove(file + QLatin1String(suffix));
+        };
+        std::unique_ptr<Child> holder;
+        if (replacement == QLatin1String("another bank")) {
+            removeFile();
+            makeTable(file, exams({ 5, 5, 5, 5, 5 }));
+        } else if (replacement == QLatin1String("earlier copy")) {
+            removeFile();
+            QVERIFY(QFile::copy(copy, file));
+        } else if (replacement == QLatin1String("another password")) {
+            removeFile();
+            makeTable(file, exams({ 1 }), QStringLiteral("another-secret"));
+        } else if (replacement == QLatin1String("damaged after salt")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(100);
+            f.write(QByteArray(600, '\x55'));
+        } else if (replacement == QLatin1String("garbage")) {
+            removeFile();
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(20000, 'k'));
+        } else if (replacement == QLatin1String("plain")) {
+            removeFile();
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES (1)", nullptr,
+                         nullptr, nullptr),
+                SQLITE_OK);
+            sqlite3_close(db);
+        } else if (replacement == QLatin1String("empty")) {
+            removeFile();
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (replacement == QLatin1String("missing")) {
+            removeFile();
+        } else if (replacement == QLatin1String("locked")) {
+            removeFile();
+            QVERIFY(QFile::copy(copy, file));
+            holder = std::make_unique<Child>(QStringLiteral("--child-hold-exclusive"), file);
+            QCOMPARE(holder->readLine(), QStringLiteral("ready"));
+        }
+
+        TableSession cold;
+        cold.addPassword(TestPassword);
+        cold.setLockRetry(3, 100);
+        Table fresh;
+        fresh.setSession(&cold);
+        fresh.setTableName(QStringLiteral("korvane.DAT"));
+        const QString coldError = errorOf([&] { fresh.open(); });
+        const QString warmError = errorOf([&] { t.open(); });
+        QCOMPARE(warmError, coldError);
+        if (replacement == QLatin1String("locked")) {
+            QVERIFY2(warmError.contains(QLatin1String("is locked by another program")),
+                qPrintable(warmError));
+            holder->write("quit\n");
+            QVERIFY(holder->finish());
+            t.open();
+        }
+        if (records < 0) {
+            QVERIFY(!warmError.isEmpty());
+            QVERIFY(!t.isOpen());
+        } else {
+            QVERIFY2(t.isOpen(), qPrintable(warmError));
+            QCOMPARE(t.recordCount(), records);
+            QVERIFY(t.asString(QStringLiteral("Q_TEXT")).startsWith(QLatin1String("Question")));
+            t.close();
+            // Opened again, the new file needs no new key.
+            const int derived = warm.derivedKeys().derivations();
+            t.open();
+            t.close();
+            QCOMPARE(warm.derivedKeys().derivations(), derived);
+        }
+        QCOMPARE(warm.derivedKeys().derivations() > derivedBefore, newKey);
+    }
+
+    // A session for plain copies of the tables opens unencrypted files only.
+    void plainSessionOpensUnencryptedFiles()
+    {
+        makeTable(path(QStringLiteral("korvane.DAT")), exams({ 1, 2 }));
+        const QString plainPath = path(QStringLiteral("plain.DAT"));
+        sqlite3* db = nullptr;
+        QCOMPARE(
+            sqlite3_open(path(QStringLiteral("korvane.DAT")).toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray key = TestPassword.toUtf8();
+        sqlite3_key(db, key.constData(), int(key.size()));
+        QCOMPARE(sqlite3_exec(db,
+                     "PRAGMA cipher_page_size = 4096; PRAGMA kdf_iter = 64000; "
+                     "PRAGMA cipher_use_hmac = ON;",
+                     nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_stmt* attach = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS plain KEY ''", -1, &attach, nullptr),
+            SQLITE_OK);
+        const QByteArray plainUtf8 = plainPath.toUtf8();
+        sqlite3_bind_text(attach, 1, plainUtf8.constData(), int(plainUtf8.size()), SQLITE_STATIC);
+        QCOMPARE(sqlite3_step(attach), SQLITE_DONE);
+        sqlite3_finalize(attach);
+        QCOMPARE(sqlite3_exec(db, "SELECT sqlcipher_export('plain');", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+        QVERIFY(fileBytes(plainPath).startsWith("SQLite format 3"));
+
+        TableSession plain;
+        plain.setEncrypted(false);
+        Table t;
+        t.setSession(&plain);
+        t.setTableName(QStringLiteral("plain.DAT"));
+        t.open();
+        QCOMPARE(t.recordCount(), 2);
+        QCOMPARE(t.asString(QStringLiteral("Q_TEXT")), QStringLiteral("Question 1"));
+        t.close();
+        t.setTableName(QStringLiteral("korvane.DAT"));
+        QVERIFY(errorOf([&] { t.open(); }).contains(QLatin1String("cannot be opened")));
+        QCOMPARE(plain.derivedKeys().derivations(), 0);
     }
 
     void filesUseTheExplicitCipherSettings()
