@@ -14,6 +14,7 @@
 #include "store/ProgramDir.h"
 #include "store/Table.h"
 #include "store/TableSession.h"
+#include "toolkit/Accel.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/OutlinedLabel.h"
 #include "toolkit/Panel.h"
@@ -174,7 +175,8 @@ void TTestForm::buildHeader()
     TimeLabel->setShadowOffset(1);
     TimeLabel->setShadowColor(Qt::black);
     TimeLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    TimeLabel->setAccessibleDescription(QStringLiteral("Time remaining"));
+    // Read out when asked, never announced: the clock changes every second.
+    Accel::setQuietLabel(TimeLabel, QStringLiteral("Time left"));
     Panel1->place(TimeLabel, QRect(619, 24, 100, 17), Panel::Right | Panel::Top);
 
     MarkBox = new QCheckBox(QStringLiteral("&Mark this item"));
@@ -228,6 +230,9 @@ void TTestForm::buildButtonBar()
     NoteButton = make("NoteButton", QStringLiteral("&Note"), 416, 93, leftBottom);
     GradeButton = make("GradeButton", QStringLiteral("&Grade Now"), 533, 93, rightBottom);
     Button3 = make("Button3", QStringLiteral("E&xit Exam"), 629, 93, rightBottom);
+    // The arrows of the captions are not words.
+    PrevButton->setAccessibleName(QStringLiteral("Previous Item"));
+    NextButton->setAccessibleName(QStringLiteral("Next Item"));
 }
 
 void TTestForm::buildItemArea()

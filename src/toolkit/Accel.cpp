@@ -22,10 +22,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -124,6 +126,28 @@ namespace {
         return nullptr;
     }
 
+    // Draws a plain frame round the current entry of a list that has the focus: the style's own
+    // mark of it is too faint to find.
+    class FocusFrameDelegate : public QStyledItemDelegate {
+    public:
+        using QStyledItemDelegate::QStyledItemDelegate;
+        void paint(QPainter* painter, const QStyleOptionViewItem& option,
+            const QModelIndex& index) const override
+        {
+            QStyledItemDelegate::paint(painter, option, index);
+            if (!(option.state & QStyle::State_HasFocus))
+                return;
+            painter->save();
+            const bool selected = option.state & QStyle::State_Selected;
+            painter->setPen(
+                QPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), 1,
+                    Qt::DotLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5));
+            painter->restore();
+        }
+    };
+
     // Keeps one window ready for keyboard users; see prepareWindow.
     class WindowKeys : public QObject {
     public:
@@ -183,6 +207,11 @@ namespace {
             if (w != m_window && w->isWindow())
                 return; // a window of its own is prepared on its own
             w->installEventFilter(this);
+            if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+                QAbstractItemDelegate* d = view->itemDelegate();
+                if (d && d->metaObject() == &QStyledItemDelegate::staticMetaObject)
+                    view->setItemDelegate(new FocusFrameDelegate(view));
+            }
             for (QObject* child : w->children()) {
                 if (child->isWidgetType())
                     watch(static_cast<QWidget*>(child));

@@ -58,7 +58,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(f));
         const QImage shot(TestSupport::saveShot(f, QStringLiteral("01-main-window")));
         QVERIFY(!shot.isNull());
-        QCOMPARE(shot.width(), 232);
+        QCOMPARE(shot.width(), qRound(232 * f->devicePixelRatioF()));
         f->hide();
         TAboutForm* a = forms().AboutForm;
         a->show();

@@ -97,4 +97,33 @@ inline void whenActive(QWidget* window, const std::function<void()>& then, int t
     timer->start();
 }
 
+// Runs `then` once a modal window that `match` accepts is up and takes the keyboard (for
+// windows made on the spot, such as the message boxes).
+inline void whenModal(const std::function<bool(QWidget*)>& match,
+    const std::function<void(QWidget*)>& then, int timeoutMs = 10000)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(timer, &QTimer::timeout, qApp, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool ready = modal && match(modal) && QApplication::activeWindow() == modal;
+        if (!ready && !deadline.hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (ready)
+            then(modal);
+        else
+            qWarning("The modal window did not come up");
+    });
+    timer->start();
+}
+
+// A message box by its title ("Confirm", "Information", "Warning", "Error").
+inline std::function<bool(QWidget*)> titled(const QString& title)
+{
+    return [title](QWidget* w) { return w->windowTitle() == title; };
+}
+
 } // namespace Keys

@@ -40,7 +40,8 @@ public:
     bool showTestWindow(int width = 1032, int height = 700);
 };
 
-// Saves a window's picture into the build folder's tour/ folder; returns the file path.
+// Saves a window's picture into the build folder's tour/ folder (tour-x2/ at a screen scale of
+// 2); returns the file path.
 QString saveShot(class QWidget* widget, const QString& name);
 } // namespace TestSupport
 
