@@ -125,6 +125,16 @@ TTestForm::TTestForm(QWidget* parent)
     connectEndings();
     connectReviewAndNotes();
     connectPrinting();
+    // Tab follows the screen: the mark box, the item from the top down, then the buttons below.
+    QWidgetList tabOrder { MarkBox, ScrollBox1, ExhBtnA, ExhBtnB, CalcButton };
+    for (size_t i = 0; i < 6; ++i)
+        tabOrder << RadioButtons[i] << CheckBoxes[i];
+    for (ShadeButton* b : fcShapeBtns)
+        tabOrder << b;
+    tabOrder << AllQBtn << RandomBtn << UserBtn << PrevButton << NextButton << LearnButton
+             << Button1 << NoteButton << GradeButton << Button3;
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     FormCreate();
 }

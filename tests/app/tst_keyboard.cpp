@@ -1,8 +1,10 @@
 // A whole practice exam taken with the keyboard alone, from the main window to the score and
 // back: the accelerators, Tab and Space, Enter and Escape, the menus by F10. The score is the one
 // the answers deserve.
+#include "ItemExam.h"
 #include "Keys.h"
 #include "TestSupport.h"
+#include "app/AboutUnit.h"
 #include "app/Forms.h"
 #include "app/KorvaneApplication.h"
 #include "app/MainUnit.h"
@@ -11,6 +13,8 @@
 #include "grading/ScoreUnit.h"
 #include "review/NoteUnit.h"
 #include "review/ReviewUnit.h"
+#include "sampler/SamplerUnit.h"
+#include "settings/OptionsUnit.h"
 #include "store/Table.h"
 #include "toolkit/DbControls.h"
 #include "toolkit/OutlinedLabel.h"
@@ -137,7 +141,138 @@ private Q_SLOTS:
         QTRY_VERIFY(!m->isVisible());
     }
 
+    // Tab and Shift+Tab reach every command of each window in the order of the screen: from
+    // the top down, left to right along a row.
+    void tabOrderFollowsTheScreen_data()
+    {
+        QTest::addColumn<QString>("look");
+        for (const char* look : { "main", "about", "welcome", "item", "answers", "name", "score",
+                 "review", "note", "options", "sampler" })
+            QTest::newRow(look) << QString::fromLatin1(look);
+    }
+    void tabOrderFollowsTheScreen()
+    {
+        QFETCH(QString, look);
+        QWidget* window = bringUp(look);
+        QVERIFY(window);
+        QVERIFY(Keys::backTo(window));
+        auto putAway = qScopeGuard([&] {
+            if (window == t())
+                t()->CloseCurrentExam();
+            window->hide();
+        });
+
+        if (!Keys::focus() || Keys::focus()->window() != window)
+            Keys::press(Qt::Key_Tab); // a window shown with nothing focused
+        QWidgetList round = tabRound(Qt::Key_Tab);
+        QVERIFY(!round.isEmpty());
+        QStringList names;
+        for (QWidget* w : round)
+            names << w->objectName();
+        qInfo().noquote() << look << ":" << names.join(QStringLiteral(", "));
+
+        // Every button, box and field that Tab can reach is in the round.
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->window() != window || !w->isVisible() || !w->isEnabled()
+                || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+                continue;
+            if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w))
+                QVERIFY2(round.contains(w) || round.contains(w->parentWidget()),
+                    qPrintable(w->objectName() + QStringLiteral(" is not reached by Tab")));
+        }
+        // The round starts at the top left and follows the screen.
+        const int start = int(std::min_element(round.begin(), round.end(), readsBefore)
+            - round.begin());
+        std::rotate(round.begin(), round.begin() + start, round.end());
+        for (int i = 1; i < round.size(); ++i)
+            QVERIFY2(readsBefore(round[i - 1], round[i]),
+                qPrintable(QStringLiteral("%1 comes before %2")
+                               .arg(round[i - 1]->objectName(), round[i]->objectName())));
+        // Shift+Tab goes the same way back.
+        QWidgetList back = tabRound(Qt::Key_Backtab);
+        std::reverse(back.begin(), back.end());
+        QCOMPARE(back.size(), round.size());
+        const int at = int(back.indexOf(round.first()));
+        QVERIFY(at >= 0);
+        std::rotate(back.begin(), back.begin() + at, back.end());
+        QCOMPARE(back, round);
+    }
+
 private:
+    // The widgets that Tab (or Shift+Tab) visits, once round, from the focus.
+    static QWidgetList tabRound(Qt::Key key)
+    {
+        QWidgetList round;
+        for (int i = 0; i < 100; ++i) {
+            QWidget* w = Keys::focus();
+            if (!w || round.contains(w))
+                break;
+            round << w;
+            Keys::press(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        }
+        return round;
+    }
+
+    // Whether a is read before b on the screen: above it, or beside it to its left.
+    static bool readsBefore(const QWidget* a, const QWidget* b)
+    {
+        const QRect ra(a->mapToGlobal(QPoint(0, 0)), a->size());
+        const QRect rb(b->mapToGlobal(QPoint(0, 0)), b->size());
+        const bool sameRow = ra.top() <= rb.bottom() && rb.top() <= ra.bottom();
+        if (sameRow)
+            return ra.left() < rb.left() || (ra.left() == rb.left() && ra.top() < rb.top());
+        return ra.top() < rb.top();
+    }
+
+    QWidget* bringUp(const QString& look)
+    {
+        TTestForm* test = t();
+        auto shown = [](QWidget* w) -> QWidget* {
+            w->show();
+            return QTest::qWaitForWindowExposed(w) ? w : nullptr;
+        };
+        if (look == QLatin1String("main"))
+            return shown(forms().MainForm);
+        if (look == QLatin1String("about"))
+            return shown(forms().AboutForm);
+        if (look == QLatin1String("name"))
+            return shown(forms().NameForm);
+        if (look == QLatin1String("score"))
+            return shown(forms().ScoreForm);
+        if (look == QLatin1String("review")) {
+            forms().ReviewForm->fill({ { QStringLiteral("1  A"), 1 }, { QStringLiteral("2  "), 0 } },
+                TReviewForm::ProgressLegend);
+            forms().ReviewForm->BitBtn2->setEnabled(true);
+            return shown(forms().ReviewForm);
+        }
+        if (look == QLatin1String("note"))
+            return shown(forms().NoteForm);
+        if (look == QLatin1String("options"))
+            return shown(forms().OptionsForm);
+        if (look == QLatin1String("sampler"))
+            return shown(forms().SamplerForm);
+        test->setWindowState(Qt::WindowNoState);
+        test->resize(1032, 700);
+        if (look == QLatin1String("welcome")) {
+            test->CloseCurrentExam();
+            return shown(test);
+        }
+        ItemExam::Item item;
+        item.choices = { QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+            QStringLiteral("four"), QStringLiteral("five"), QStringLiteral("six") };
+        item.multiple = true;
+        item.pict1 = item.pict2 = QStringLiteral("net.bmp");
+        ItemExam::start(test, { item, item });
+        test->dtCurrentSet->setRecNo(2); // Previous and Next both enabled
+        if (look == QLatin1String("answers")) {
+            test->SessionMode = AnswersShown;
+            test->ReviewControls();
+            test->dtCurrentSet->first();
+            test->dtCurrentSet->next();
+        }
+        return shown(test);
+    }
+
     // Everything from the welcome panel of the test window to its closing.
     void examByKeys()
     {
@@ -331,3 +466,4 @@ private:
 
 KORVANE_TEST_MAIN(TestKeyboard)
 #include "tst_keyboard.moc"
+

@@ -72,7 +72,13 @@ inline QWidget* focus()
 inline bool backTo(QWidget* window)
 {
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    // A window shown again after it was hidden with the keyboard is active for the platform
+    // but not yet for the widgets.
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+    return QApplication::activeWindow() == window;
 }
 
 // Runs `then` from the event loop of `window` once it is shown and takes the keyboard. A modal
