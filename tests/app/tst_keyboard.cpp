@@ -181,8 +181,8 @@ private Q_SLOTS:
                     qPrintable(w->objectName() + QStringLiteral(" is not reached by Tab")));
         }
         // The round starts at the top left and follows the screen.
-        const int start = int(std::min_element(round.begin(), round.end(), readsBefore)
-            - round.begin());
+        const int start
+            = int(std::min_element(round.begin(), round.end(), readsBefore) - round.begin());
         std::rotate(round.begin(), round.begin() + start, round.end());
         for (int i = 1; i < round.size(); ++i)
             QVERIFY2(readsBefore(round[i - 1], round[i]),
@@ -240,7 +240,8 @@ private:
         if (look == QLatin1String("score"))
             return shown(forms().ScoreForm);
         if (look == QLatin1String("review")) {
-            forms().ReviewForm->fill({ { QStringLiteral("1  A"), 1 }, { QStringLiteral("2  "), 0 } },
+            forms().ReviewForm->fill(
+                { { QStringLiteral("1  A"), 1 }, { QStringLiteral("2  "), 0 } },
                 TReviewForm::ProgressLegend);
             forms().ReviewForm->BitBtn2->setEnabled(true);
             return shown(forms().ReviewForm);
@@ -466,4 +467,3 @@ private:
 
 KORVANE_TEST_MAIN(TestKeyboard)
 #include "tst_keyboard.moc"
-
