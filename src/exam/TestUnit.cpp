@@ -40,7 +40,8 @@ const QColor clPurple(0x80, 0x00, 0x80);
 const QColor clBlue(0x00, 0x00, 0xFF);
 const QColor clAqua(0x00, 0xFF, 0xFF);
 const QColor clLime(0x00, 0xFF, 0x00);
-const QColor HeaderColor(0x3B, 0x62, 0x9C); // the header strip behind the white texts
+// The header strip behind the white and light grey texts, dark enough for both to read.
+const QColor HeaderColor(0x35, 0x5A, 0x8C);
 
 // Design size of the client panels, from which anchored controls keep their distances.
 constexpr int DesignClientWidth = 724;

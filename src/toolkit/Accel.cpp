@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -32,6 +33,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 namespace Accel {
@@ -453,6 +455,33 @@ double contrastRatio(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+QPalette readablePalette(const QPalette& palette)
+{
+    static const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+        { QPalette::HighlightedText, QPalette::Highlight }, { QPalette::Text, QPalette::Base },
+        { QPalette::Text, QPalette::AlternateBase }, { QPalette::WindowText, QPalette::Window },
+        { QPalette::ButtonText, QPalette::Button }, { QPalette::ToolTipText, QPalette::ToolTipBase }
+    };
+    QPalette out = palette;
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        for (const auto& [textRole, backRole] : pairs) {
+            const QColor text = out.color(group, textRole);
+            QColor back = out.color(group, backRole);
+            if (contrastRatio(text, back) >= 4.5)
+                continue;
+            const bool darken = relativeLuminance(text) > relativeLuminance(back);
+            float h, sat, light, alpha;
+            back.getHslF(&h, &sat, &light, &alpha);
+            for (int step = 0; step < 100 && contrastRatio(text, back) < 4.5; ++step) {
+                light = std::clamp(light + (darken ? -0.01f : 0.01f), 0.0f, 1.0f);
+                back = QColor::fromHslF(h, sat, light, alpha);
+            }
+            out.setColor(group, backRole, back);
+        }
+    }
+    return out;
+}
+
 QList<TextColours> textContrasts(const QWidget* window)
 {
     QList<TextColours> out;
@@ -510,6 +539,13 @@ QList<TextColours> textContrasts(const QWidget* window)
             || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QComboBox*>(w)) {
             addColours(out, w, name, QStringLiteral("text"), pal.color(QPalette::Text),
                 pal.color(QPalette::Base));
+        } else if (auto* progress = qobject_cast<QProgressBar*>(w)) {
+            if (progress->isTextVisible()) {
+                addColours(out, w, name, progress->text(), pal.color(QPalette::Text),
+                    pal.color(QPalette::Base));
+                addColours(out, w, name + QStringLiteral(" done"), progress->text(),
+                    pal.color(QPalette::HighlightedText), pal.color(QPalette::Highlight));
+            }
         } else if (qobject_cast<QAbstractItemView*>(w)) {
             addColours(out, w, name, QStringLiteral("entries"), pal.color(QPalette::Text),
                 pal.color(QPalette::Base));

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QKeySequence>
 #include <QList>
+#include <QPalette>
 #include <QPointer>
 #include <QString>
 
@@ -58,6 +59,11 @@ void setQuietLabel(QLabel* label, const QString& name);
 // Relative luminance and contrast ratio as the WCAG define them (1 to 21).
 double relativeLuminance(const QColor& color);
 double contrastRatio(const QColor& a, const QColor& b);
+
+// The palette with the colours behind its texts moved just far enough (darker behind light
+// text, lighter behind dark text, the hue kept) that each text keeps 4.5 : 1: selected entries,
+// fields, windows, buttons and tool tips, active and inactive.
+QPalette readablePalette(const QPalette& palette);
 
 // A text of a window with its colour and the colour behind it.
 struct TextColours {

@@ -22,6 +22,7 @@
 #include "sampler/SamplerUnit.h"
 #include "settings/OptionsUnit.h"
 #include "store/Table.h"
+#include "toolkit/Accel.h"
 #include "toolkit/BarChart.h"
 #include "toolkit/OutlinedLabel.h"
 
@@ -131,6 +132,40 @@ private Q_SLOTS:
     }
 
 private:
+    void checkContrast(QWidget* window, const QString& look)
+    {
+        // Texts whose colours the design gives exactly (and the colour behind them, where the
+        // design gives that too): reported, not changed.
+        static const QStringList fixed { QStringLiteral("fcLabel3"), // aqua on the white panel
+            QStringLiteral("Panel5Caption"), // lime on the white panel
+            QStringLiteral("StartTestBtn"), QStringLiteral("SamplerBtn"),
+            QStringLiteral("fcShapeBtn3"), // white on navy, purple, teal
+            QStringLiteral("fcShapeBtn1"), QStringLiteral("fcShapeBtn2"),
+            QStringLiteral("fcShapeBtn4"), QStringLiteral("fcShapeBtn5"),
+            QStringLiteral("fcShapeBtn6"), QStringLiteral("fcShapeBtn7"), QStringLiteral("AllQBtn"),
+            QStringLiteral("RandomBtn"), QStringLiteral("UserBtn"),
+            QStringLiteral("CorrectLabel"), // blue or red
+            QStringLiteral("ReviewLabel"), // navy
+            QStringLiteral("TotalChart title"), // navy on white
+            QStringLiteral("Chart1 title"), // blue on white
+            QStringLiteral("fcLabel4") }; // aqua on grey
+        QStringList lines;
+        QStringList short_;
+        for (const Accel::TextColours& c : Accel::textContrasts(window)) {
+            const bool designed
+                = fixed.contains(c.what) || c.what.startsWith(QLatin1String("ALabel"));
+            lines << QStringLiteral("%1 %2 on %3: %4%5")
+                         .arg(c.what, c.foreground.name(), c.background.name())
+                         .arg(c.ratio, 0, 'f', 2)
+                         .arg(designed ? QStringLiteral(" (colours of the design)") : QString());
+            if (c.ratio < 4.5 && !designed)
+                short_ << lines.last();
+        }
+        qInfo().noquote() << look << "\n  " << lines.join(QStringLiteral("\n   "));
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(short_.isEmpty(), qPrintable(short_.join(QLatin1Char('\n'))));
+    }
+
     void checkNames(QWidget* window)
     {
         QVERIFY(!window->windowTitle().isEmpty() || window == forms().ProgressForm);
@@ -162,6 +197,43 @@ private:
     }
 
 private Q_SLOTS:
+
+    // Text against its background, per window: at least 4.5 : 1 wherever the colours are the
+    // platform's or the program's own choice. The colours that the design fixes are listed with
+    // their figures and left as they are.
+    void textContrast_data()
+    {
+        QTest::addColumn<QString>("look");
+        for (const char* look : { "main", "about", "welcome", "item", "answers", "name", "score",
+                 "review", "note", "options0", "options1", "options2", "sampler" })
+            QTest::newRow(look) << QString::fromLatin1(look);
+    }
+    void textContrast()
+    {
+        QFETCH(QString, look);
+        if (look == QLatin1String("score")) {
+            ScoreExam::start({ 1, 1, 1, 1, 1, 1 }, { 1, 1, 1, 0, 0, 0 });
+            TScoreForm* score = forms().ScoreForm;
+            bool checked = false;
+            Keys::whenActive(score, [&] {
+                checkContrast(score, look);
+                checked = true;
+                score->BitBtn1->click();
+            });
+            t()->GradeExam();
+            QVERIFY(checked);
+            t()->CloseCurrentExam();
+            return;
+        }
+        QWidget* window = bringUp(look);
+        QVERIFY(window);
+        auto putAway = qScopeGuard([&] {
+            if (window != t())
+                window->hide();
+            t()->CloseCurrentExam();
+        });
+        checkContrast(window, look);
+    }
 
     // Both score charts read out their bars as they are drawn; the figures are the grading's.
     void scoreCharts()
@@ -443,10 +515,15 @@ private:
             forms().OptionsForm->PageControl1->setCurrentIndex(look.right(1).toInt());
             return shown(forms().OptionsForm);
         }
-        if (look == QLatin1String("sampler"))
+        if (look == QLatin1String("sampler")) {
+            forms().SamplerForm->fcLabel4->setText(QStringLiteral("Item ID: 1"));
             return shown(forms().SamplerForm);
-        if (look == QLatin1String("progress"))
+        }
+        if (look == QLatin1String("progress")) {
+            forms().ProgressForm->ProgressBar1->setRange(0, 10);
+            forms().ProgressForm->ProgressBar1->setValue(4);
             return shown(forms().ProgressForm);
+        }
         if (look == QLatin1String("exhibit")) {
             TPict1Form* exhibit = forms().Pict1Form;
             exhibit->Image1->setPixmap(QPixmap(16, 16));
@@ -459,6 +536,7 @@ private:
         ItemExam::Item it = item(QStringLiteral("Which?"), 6, QStringLiteral("000001"), true);
         it.pict1 = it.pict2 = QStringLiteral("raid5.bmp");
         ItemExam::start(t(), { it, it });
+        t()->Label3->setText(QStringLiteral("Practice Exam A"));
         t()->CalcButton->show();
         if (look == QLatin1String("answers")) {
             t()->SessionMode = AnswersShown;
