@@ -192,6 +192,19 @@ namespace {
             case QEvent::FocusIn:
                 showFocus();
                 break;
+            case QEvent::Paint:
+                // A check box or radio button with the focus gets a frame round its box and
+                // letter: the style's own mark of it is too faint to find.
+                if ((qobject_cast<QCheckBox*>(watched) || qobject_cast<QRadioButton*>(watched))
+                    && static_cast<QWidget*>(watched)->hasFocus()) {
+                    auto* box = static_cast<QWidget*>(watched);
+                    static_cast<QObject*>(box)->event(event);
+                    QPainter p(box);
+                    p.setPen(QPen(box->palette().color(QPalette::WindowText), 1, Qt::DotLine));
+                    p.drawRect(QRectF(box->rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+                    return true;
+                }
+                break;
             case QEvent::ShortcutOverride:
                 // The letter is about to be looked up: the titles must be right this moment.
                 if (static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier)

@@ -119,7 +119,7 @@ void ShadeButton::paintEvent(QPaintEvent*)
     p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 
     if (hasFocus()) {
-        QPen pen(Qt::white, 1, Qt::DotLine);
+        QPen pen(Qt::white, 1.5, Qt::DotLine);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         p.drawPath(shapePath(outer.adjusted(4, 4, -4, -4)));
