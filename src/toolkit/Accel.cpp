@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QChildEvent>
 #include <QComboBox>
@@ -206,8 +207,11 @@ namespace {
                 }
                 break;
             case QEvent::ShortcutOverride:
-                // The letter is about to be looked up: the titles must be right this moment.
-                if (static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier)
+                // The letter is about to be looked up: the titles must be right this moment. The
+                // event goes to the focus first, then up through its parents; once is enough.
+                if ((static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier)
+                    && (watched == QApplication::focusWidget()
+                        || (!QApplication::focusWidget() && watched == m_window)))
                     updateTitles();
                 break;
             default:
