@@ -13,6 +13,7 @@
 #include "sampler/Rep1Unit.h"
 #include "sampler/SamplerUnit.h"
 #include "settings/OptionsUnit.h"
+#include "toolkit/Accel.h"
 
 namespace {
 Forms g_forms;
@@ -51,6 +52,11 @@ void Forms::create()
     f.SamplerForm = new TSamplerForm;
     f.Pict1Form = new TPict1Form;
     f.Pict2Form = new TPict2Form;
+    // Every window ready for keyboard users, the menu bars' titles giving way to shown controls.
+    for (QWidget* window : std::initializer_list<QWidget*> { f.MainForm, f.TestForm,
+             f.ProgressForm, f.ScoreForm, f.NameForm, f.ReviewForm, f.NoteForm, f.OptionsForm,
+             f.AboutForm, f.SamplerForm, f.Pict1Form, f.Pict2Form })
+        Accel::prepareWindow(window);
 }
 
 void Forms::destroy()

@@ -1,6 +1,7 @@
 #include "KorvaneApplication.h"
 
 #include "store/AppError.h"
+#include "toolkit/Accel.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/MessageBoxes.h"
 
@@ -25,4 +26,6 @@ void KorvaneApplication::setUpLook()
 {
     Fonts::installSubstitutes();
     QApplication::setFont(Fonts::pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    // The desktop's colours, with the few that would leave a text hard to read made readable.
+    QApplication::setPalette(Accel::readablePalette(QApplication::palette()));
 }

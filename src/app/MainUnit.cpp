@@ -44,9 +44,10 @@ TMainForm::TMainForm(QWidget* parent)
     Image1->setPixmap(logo);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setAccessibleName(QStringLiteral("Vantrel Korvane 4.0"));
-    const int panel1Height = logo.height() + 8;
+    const int logoHeight = logo.deviceIndependentSize().toSize().height();
+    const int panel1Height = logoHeight + 8;
     Panel1->setFixedSize(232, panel1Height);
-    Image1->setGeometry(0, 4, 232, logo.height());
+    Image1->setGeometry(0, 4, 232, logoHeight);
 
     Panel3 = new Panel(this, QSize(232, 148));
     Panel3->setBackground(Qt::white);

@@ -90,25 +90,31 @@ int startErrorCode(const QString& program, const QString& failureText)
 
 QIcon drawnCalculatorIcon()
 {
-    QPixmap picture(32, 32);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(40, 40, 40), 1));
-    painter.setBrush(QColor(96, 100, 108));
-    painter.drawRoundedRect(QRectF(5.5, 1.5, 21, 29), 3, 3);
-    painter.setBrush(QColor(200, 224, 190));
-    painter.drawRect(QRectF(8.5, 4.5, 15, 6));
-    painter.setPen(Qt::NoPen);
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            painter.setBrush(
-                row == 3 && column == 2 ? QColor(230, 140, 40) : QColor(236, 236, 236));
-            painter.drawRect(QRectF(9 + column * 5, 13 + row * 4.5, 3.5, 3));
+    // Drawn once per screen scale, so that it stays sharp at 200 %.
+    QIcon icon;
+    for (const qreal scale : { 1.0, 2.0 }) {
+        QPixmap picture(QSize(32, 32) * scale);
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(40, 40, 40), 1));
+        painter.setBrush(QColor(96, 100, 108));
+        painter.drawRoundedRect(QRectF(5.5, 1.5, 21, 29), 3, 3);
+        painter.setBrush(QColor(200, 224, 190));
+        painter.drawRect(QRectF(8.5, 4.5, 15, 6));
+        painter.setPen(Qt::NoPen);
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                painter.setBrush(
+                    row == 3 && column == 2 ? QColor(230, 140, 40) : QColor(236, 236, 236));
+                painter.drawRect(QRectF(9 + column * 5, 13 + row * 4.5, 3.5, 3));
+            }
         }
+        painter.end();
+        icon.addPixmap(picture);
     }
-    painter.end();
-    return QIcon(picture);
+    return icon;
 }
 
 QIcon programIcon(const QString& path)

@@ -14,6 +14,7 @@
 #include "store/ProgramDir.h"
 #include "store/Table.h"
 #include "store/TableSession.h"
+#include "toolkit/Accel.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/OutlinedLabel.h"
 #include "toolkit/Panel.h"
@@ -39,7 +40,8 @@ const QColor clPurple(0x80, 0x00, 0x80);
 const QColor clBlue(0x00, 0x00, 0xFF);
 const QColor clAqua(0x00, 0xFF, 0xFF);
 const QColor clLime(0x00, 0xFF, 0x00);
-const QColor HeaderColor(0x3B, 0x62, 0x9C); // the header strip behind the white texts
+// The header strip behind the white and light grey texts, dark enough for both to read.
+const QColor HeaderColor(0x35, 0x5A, 0x8C);
 
 // Design size of the client panels, from which anchored controls keep their distances.
 constexpr int DesignClientWidth = 724;
@@ -124,6 +126,16 @@ TTestForm::TTestForm(QWidget* parent)
     connectEndings();
     connectReviewAndNotes();
     connectPrinting();
+    // Tab follows the screen: the mark box, the item from the top down, then the buttons below.
+    QWidgetList tabOrder { MarkBox, ScrollBox1, ExhBtnA, ExhBtnB, CalcButton };
+    for (size_t i = 0; i < 6; ++i)
+        tabOrder << RadioButtons[i] << CheckBoxes[i];
+    for (ShadeButton* b : fcShapeBtns)
+        tabOrder << b;
+    tabOrder << AllQBtn << RandomBtn << UserBtn << PrevButton << NextButton << LearnButton
+             << Button1 << NoteButton << GradeButton << Button3;
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     FormCreate();
 }
@@ -174,7 +186,8 @@ void TTestForm::buildHeader()
     TimeLabel->setShadowOffset(1);
     TimeLabel->setShadowColor(Qt::black);
     TimeLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    TimeLabel->setAccessibleDescription(QStringLiteral("Time remaining"));
+    // Read out when asked, never announced: the clock changes every second.
+    Accel::setQuietLabel(TimeLabel, QStringLiteral("Time left"));
     Panel1->place(TimeLabel, QRect(619, 24, 100, 17), Panel::Right | Panel::Top);
 
     MarkBox = new QCheckBox(QStringLiteral("&Mark this item"));
@@ -228,12 +241,16 @@ void TTestForm::buildButtonBar()
     NoteButton = make("NoteButton", QStringLiteral("&Note"), 416, 93, leftBottom);
     GradeButton = make("GradeButton", QStringLiteral("&Grade Now"), 533, 93, rightBottom);
     Button3 = make("Button3", QStringLiteral("E&xit Exam"), 629, 93, rightBottom);
+    // The arrows of the captions are not words.
+    PrevButton->setAccessibleName(QStringLiteral("Previous Item"));
+    NextButton->setAccessibleName(QStringLiteral("Next Item"));
 }
 
 void TTestForm::buildItemArea()
 {
     ScrollBox1 = new QScrollArea;
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setAccessibleName(QStringLiteral("Item"));
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox1->setWidgetResizable(false);

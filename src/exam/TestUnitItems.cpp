@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -221,10 +222,11 @@ void applyLayout(TTestForm* f)
         const ChoiceLabelLayout& l = layout.labels[i];
         if (l.visible) {
             labels[i]->setText(l.caption);
-            // The box carries the keyboard focus and the accelerator; give it the choice's text
-            // for screen readers.
-            f->RadioButtons[i]->setAccessibleDescription(l.caption);
-            f->CheckBoxes[i]->setAccessibleDescription(l.caption);
+            // The box carries the keyboard focus and the accelerator; screen readers read the
+            // choice's letter and text from it.
+            const QString name = QString(QChar(u'a' + int(i))) + QStringLiteral(". ") + l.caption;
+            f->RadioButtons[i]->setAccessibleName(name);
+            f->CheckBoxes[i]->setAccessibleName(name);
         }
         labels[i]->setGeometry(l.rect);
         labels[i]->setVisible(l.visible);
@@ -259,11 +261,25 @@ void refitArea(TTestForm* f)
         fitArea(f, height);
 }
 
+// What the answer key paints (the correct choices on aqua) in words, on the choices' boxes.
+void describeKey(TTestForm* f)
+{
+    for (size_t i = 0; i < 6; ++i) {
+        const bool correct = f->ALabels[i]->palette().color(QPalette::Window) == clAqua;
+        const QString description = correct ? QStringLiteral("correct answer") : QString();
+        if (f->RadioButtons[i]->accessibleDescription() != description) {
+            f->RadioButtons[i]->setAccessibleDescription(description);
+            f->CheckBoxes[i]->setAccessibleDescription(description);
+        }
+    }
+}
+
 void showExhibit(const QString& fileName, QDialog* window, QLabel* image, bool fixedBorder)
 {
     // A picture that cannot be loaded leaves the window and its earlier picture as they were.
     const QImage picture = PictureLoader::load(fileName);
     image->setPixmap(QPixmap::fromImage(picture));
+    image->setAccessibleDescription(QFileInfo(fileName).fileName()); // the picture's name
     const QSize size = image->pixmap().deviceIndependentSize().toSize();
     image->setGeometry(QRect(QPoint(0, 0), size));
     if (fixedBorder)
@@ -360,7 +376,18 @@ void TTestForm::ShowItem()
 
     ItemArea->show();
     ScrollBox1->verticalScrollBar()->setValue(0);
-    if (focus && focus->isVisible() && focus->isEnabled())
+    // A choice that the new item lacks hands the focus to the item's first choice.
+    if (focus && !(focus->isVisible() && focus->isEnabled())) {
+        focus = nullptr;
+        for (size_t i = 0; i < 6 && !focus; ++i) {
+            for (QAbstractButton* box : { static_cast<QAbstractButton*>(RadioButtons[i]),
+                     static_cast<QAbstractButton*>(CheckBoxes[i]) }) {
+                if (box->isVisible() && box->isEnabled())
+                    focus = box;
+            }
+        }
+    }
+    if (focus)
         focus->setFocus(Qt::OtherFocusReason);
 }
 
@@ -385,6 +412,7 @@ void TTestForm::ShowAnswerKey()
         CorrectLabel->setText(QStringLiteral("Incorrect"));
         CorrectLabel->setTextColor(clRed);
     }
+    describeKey(this);
     if (dtCurrentSet->isOpen())
         refitArea(this);
 }
@@ -485,6 +513,7 @@ void TTestForm::LearnButtonClick()
     const bool hasRecord = position(this) > 0;
     for (int i = 0; i < 6; ++i)
         setBackground(labels[size_t(i)], hasRecord && keyFlag(this, i + 1) ? clAqua : clWhite);
+    describeKey(this);
     refitArea(this);
 }
 

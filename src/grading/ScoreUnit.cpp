@@ -26,7 +26,7 @@ constexpr int ButtonsHeight = 40; // Panel14
 const QColor clNavy(0, 0, 128);
 const QColor clBlue(0, 0, 255);
 // The title strip carries white text, so it gets the dark blue of the test window's header.
-const QColor TitleStripColor(0x3B, 0x62, 0x9C);
+const QColor TitleStripColor(0x35, 0x5A, 0x8C);
 
 QFont msSansSerif(int pixels, bool bold = false)
 {

@@ -47,6 +47,11 @@ TNoteForm::TNoteForm(QWidget* parent)
     fcLabel1->setShadowColor(Qt::black);
     fcLabel1->setAlignment(Qt::AlignCenter);
     fcLabel1->setGeometry(3, 3, ClientWidth - 6, 17);
+    // The white title on a dark field of its own, as in the other windows' title strips.
+    QPalette titleField = fcLabel1->palette();
+    titleField.setColor(QPalette::Window, QColor(0x35, 0x5A, 0x8C));
+    fcLabel1->setPalette(titleField);
+    fcLabel1->setAutoFillBackground(true);
     Label2 = new QLabel(Panel1);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(sans13);

@@ -51,6 +51,15 @@ QString statusText(int status, TReviewForm::Legend legend)
     return {};
 }
 
+// The status of an entry in one word, as screen readers read it after the caption.
+QString statusWord(int status, TReviewForm::Legend legend)
+{
+    if (legend == TReviewForm::ResultLegend)
+        return status == ReviewList::Complete ? QStringLiteral("correct")
+                                              : QStringLiteral("incorrect");
+    return statusText(status, legend);
+}
+
 // One legend row: pictures with their texts, right-aligned; each picture centred in a cell 16
 // pixels wide at the left of its text.
 Panel* legendRow(const char* name, int height, const QList<QPair<int, QString>>& parts)
@@ -224,6 +233,9 @@ void TReviewForm::fill(const QList<ReviewList::Entry>& entries, Legend legend)
     for (const ReviewList::Entry& e : entries) {
         auto* item = new QListWidgetItem(m_icons[std::clamp(e.status, 0, 3)], e.caption);
         item->setData(Qt::UserRole, e.status);
+        // What the picture shows, in words: "7  BD, marked".
+        item->setData(Qt::AccessibleTextRole,
+            e.caption + QStringLiteral(", ") + statusWord(e.status, legend));
         item->setData(Qt::AccessibleDescriptionRole, statusText(e.status, legend));
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         ListView1->addItem(item);

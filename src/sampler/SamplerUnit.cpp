@@ -16,6 +16,7 @@
 #include "toolkit/Panel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -54,11 +55,21 @@ QFont controlFont()
     return Fonts::pixelFont(QStringLiteral("MS Sans Serif"), 13);
 }
 
+// An empty picture of size x size pixels with as many dots as the screen's scale asks for, so
+// that what is drawn on it stays sharp at 200 %.
+QPixmap canvas(int size)
+{
+    const qreal scale = qApp->devicePixelRatio();
+    QPixmap pm(QSize(size, size) * scale);
+    pm.setDevicePixelRatio(scale);
+    pm.fill(Qt::transparent);
+    return pm;
+}
+
 // The pictures of the window's image list, drawn at 24 pixels (toolbar) or 16 (tree, buttons).
 QPixmap page(int size, const QColor& fold)
 {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = canvas(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size / 16.0;
@@ -109,8 +120,7 @@ QPixmap editPicture(int size)
 
 QPixmap crossPicture(int size, const QColor& color)
 {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = canvas(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size / 16.0;
@@ -130,8 +140,7 @@ QPixmap deletePicture(int size)
 
 QPixmap tickPicture(int size)
 {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = canvas(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size / 16.0;

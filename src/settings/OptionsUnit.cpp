@@ -312,6 +312,7 @@ TOptionsForm::TOptionsForm(QWidget* parent)
     GroupBox1->setGeometry(0, 0, 333, 121);
     ListBox1 = new QListWidget(GroupBox1);
     ListBox1->setGeometry(8, 24, 149, 85);
+    ListBox1->setAccessibleName(QStringLiteral("Fonts"));
     ListBox1->setUniformItemSizes(true);
     for (const char* text : { "Question", "Answers", "Explanation" }) {
         auto* item = new QListWidgetItem(QString::fromLatin1(text), ListBox1);

@@ -1,5 +1,6 @@
 #include "Logo.h"
 
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,7 +8,13 @@
 namespace Logo {
 QPixmap pixmap()
 {
-    QPixmap pm(221, 48);
+    return pixmap(qApp ? qApp->devicePixelRatio() : 1.0);
+}
+
+QPixmap pixmap(qreal scale)
+{
+    QPixmap pm(QSize(221, 48) * scale);
+    pm.setDevicePixelRatio(scale);
     pm.fill(Qt::white);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);

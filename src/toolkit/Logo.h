@@ -2,7 +2,8 @@
 
 #include <QPixmap>
 
-// The product logo, 221 x 48 pixels.
+// The product logo, 221 x 48 pixels, drawn for the screen's scale so that it stays sharp.
 namespace Logo {
 QPixmap pixmap();
+QPixmap pixmap(qreal scale);
 }

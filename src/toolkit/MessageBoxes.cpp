@@ -1,5 +1,7 @@
 #include "MessageBoxes.h"
 
+#include "toolkit/Accel.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -62,6 +64,7 @@ public:
         row->addStretch();
         outer->addLayout(row);
         m_result = m_escape;
+        Accel::prepareWindow(this); // the focused button drawn as such
     }
     int result() const { return m_result; }
 

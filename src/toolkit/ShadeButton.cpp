@@ -1,5 +1,6 @@
 #include "ShadeButton.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionFocusRect>
@@ -39,6 +40,18 @@ QSize ShadeButton::sizeHint() const
 {
     const QFontMetrics fm(font());
     return { fm.horizontalAdvance(text()) + 24, fm.height() + 16 };
+}
+
+void ShadeButton::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the focused button, as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & ~Qt::KeypadModifier) && !event->isAutoRepeat()) {
+        animateClick();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void ShadeButton::enterEvent(QEnterEvent* event)
@@ -106,7 +119,7 @@ void ShadeButton::paintEvent(QPaintEvent*)
     p.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 
     if (hasFocus()) {
-        QPen pen(Qt::white, 1, Qt::DotLine);
+        QPen pen(Qt::white, 1.5, Qt::DotLine);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         p.drawPath(shapePath(outer.adjusted(4, 4, -4, -4)));

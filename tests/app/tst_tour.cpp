@@ -1,5 +1,7 @@
 // A walk through the program's windows that saves a picture of each into the build folder's
 // tour/ folder, so that anyone can look at what the program shows.
+#include "ItemExam.h"
+#include "Keys.h"
 #include "TestSupport.h"
 #include "app/AboutUnit.h"
 #include "app/Forms.h"
@@ -33,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -63,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(f));
         const QImage shot(TestSupport::saveShot(f, QStringLiteral("01-main-window")));
         QVERIFY(!shot.isNull());
-        QCOMPARE(shot.width(), 232);
+        QCOMPARE(shot.width(), qRound(232 * f->devicePixelRatioF()));
         f->hide();
         TAboutForm* a = forms().AboutForm;
         a->show();
@@ -257,6 +260,48 @@ private Q_SLOTS:
         f->hide();
     }
 
+    // Where the keyboard is, as a keyboard user sees it: a choice reached by Tab on an item with
+    // six choices (the menu's "File" without its underline, as choice f has the letter), the
+    // focused entry of the review list, a letter button of the welcome panel.
+    void keyboardFocus()
+    {
+        TTestForm* t = forms().TestForm;
+        t->setWindowState(Qt::WindowNoState);
+        t->resize(1032, 700);
+        t->show();
+        ItemExam::Item item;
+        item.question = QStringLiteral("Which two of these addresses are private?");
+        item.choices = { QStringLiteral("10.200.5.1"), QStringLiteral("172.32.0.1"),
+            QStringLiteral("172.20.1.1"), QStringLiteral("192.169.1.1"), QStringLiteral("11.0.0.1"),
+            QStringLiteral("192.168.255.254") };
+        item.key = QStringLiteral("101001");
+        item.multiple = true;
+        ItemExam::start(t, { item, item });
+        QVERIFY(Keys::backTo(t));
+        QVERIFY(tabTo(t->CheckBoxes[2]));
+        Keys::press(Qt::Key_Space);
+        QTRY_VERIFY(t->CheckBoxes[2]->isChecked());
+        QCOMPARE(t->menuBar()->actions().first()->text(), QStringLiteral("File"));
+        QVERIFY(!QImage(TestSupport::saveShot(t, QStringLiteral("13-keys-choice-focus"))).isNull());
+
+        TReviewForm* review = forms().ReviewForm;
+        Keys::whenActive(review, [&] {
+            Keys::press(Qt::Key_Down);
+            Keys::press(Qt::Key_Up);
+            TestSupport::saveShot(review, QStringLiteral("13a-keys-review-focus"));
+            Keys::alt(Qt::Key_R);
+        });
+        t->Button1Click();
+        QTRY_VERIFY(!review->isVisible());
+
+        t->CloseCurrentExam();
+        QVERIFY(Keys::backTo(t));
+        QVERIFY(tabTo(t->fcShapeBtns[5]));
+        QVERIFY(
+            !QImage(TestSupport::saveShot(t, QStringLiteral("13b-keys-welcome-focus"))).isNull());
+        t->hide();
+    }
+
     // The options dialog on each of its tabs, and the font dialog that its Change Font opens.
     void optionsDialog()
     {
@@ -292,6 +337,13 @@ private Q_SLOTS:
     }
 
 private:
+    static bool tabTo(QWidget* target)
+    {
+        for (int i = 0; i < 60 && Keys::focus() != target; ++i)
+            Keys::press(Qt::Key_Tab);
+        return Keys::focus() == target;
+    }
+
     // The review window as Items Review opens it, left with Return.
     void shootReview(const QString& name)
     {

@@ -81,7 +81,10 @@ bool ProgramWindows::showTestWindow(int width, int height)
 
 QString saveShot(QWidget* widget, const QString& name)
 {
-    const QString dir = binaryDir() + QStringLiteral("/tour");
+    // At a screen scale other than 1 the pictures go into a folder of their own, tour-x2/.
+    const qreal scale = widget->devicePixelRatioF();
+    const QString dir = binaryDir() + QStringLiteral("/tour")
+        + (qFuzzyCompare(scale, 1.0) ? QString() : QStringLiteral("-x") + QString::number(scale));
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
     widget->grab().save(path);

@@ -47,7 +47,8 @@ namespace Bank {
     int outside(); // items of none
 } // namespace Bank
 
-// Saves a window's picture into the build folder's tour/ folder; returns the file path.
+// Saves a window's picture into the build folder's tour/ folder (tour-x2/ at a screen scale of
+// 2); returns the file path.
 QString saveShot(class QWidget* widget, const QString& name);
 } // namespace TestSupport
 
