@@ -21,6 +21,9 @@
 #include "toolkit/Panel.h"
 #include "toolkit/ShadeButton.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,40 +52,49 @@ bool tabTo(QWidget* target)
     return Keys::focus() == target;
 }
 
-// The answer planned for an item of practice exam A, by its item id: right, except item 5 (an
-// extra e), and with detours on the way (e chosen and dropped again on item 10, c before a on
-// item 12).
+// The answer planned for an item of practice exam A, by its place in the exam: right, except the
+// fifth item (one wrong choice more), and with detours on the way (a wrong choice taken and dropped
+// again on a multiple-response item of the tenth, the keys in reverse order on the twelfth).
 struct Plan {
     QList<int> presses; // choice indexes 0..5 in the order pressed
     bool correct = true;
 };
 
-Plan planFor(int itemId, const std::array<bool, 6>& key)
+Plan planFor(
+    int position, bool multiple, const std::array<bool, 6>& key, const std::array<bool, 6>& filled)
 {
     Plan plan;
-    switch (itemId) {
-    case 5:
-        plan.presses = { 0, 3, 4 };
-        plan.correct = false;
-        return plan;
-    case 10:
-        plan.presses = { 0, 2, 4, 5, 4 };
-        return plan;
-    case 12:
-        plan.presses = { 2, 0 };
-        return plan;
-    default:
-        for (int i = 0; i < 6; ++i) {
-            if (key[size_t(i)])
-                plan.presses << i;
-        }
-        return plan;
+    for (int i = 0; i < 6; ++i) {
+        if (key[size_t(i)])
+            plan.presses << i;
     }
+    int wrong = -1; // the last choice that is shown but not keyed
+    for (int i = 0; i < 6; ++i) {
+        if (filled[size_t(i)] && !key[size_t(i)])
+            wrong = i;
+    }
+    if (position == 5 && wrong >= 0) {
+        if (multiple)
+            plan.presses << wrong;
+        else
+            plan.presses = { wrong };
+        plan.correct = false;
+    } else if (position == 10 && multiple && wrong >= 0) {
+        plan.presses << wrong << wrong;
+    } else if (position == 12) {
+        std::reverse(plan.presses.begin(), plan.presses.end());
+    }
+    return plan;
+}
+
+int itemCount()
+{
+    return TestSupport::Bank::examItems(1);
 }
 
 QString itemLine(int position)
 {
-    return QStringLiteral("Item %1 of 14").arg(position);
+    return QStringLiteral("Item %1 of %2").arg(position).arg(itemCount());
 }
 
 } // namespace
@@ -295,22 +307,25 @@ private:
         QCOMPARE(focusInDialog, static_cast<QWidget*>(dialog->NameEdit));
         QCOMPARE(test->ExamineeName, QStringLiteral("Kim Lee"));
         QCOMPARE(test->ExamTitle, QStringLiteral("Practice Exam A"));
-        QCOMPARE(test->ItemCount, 14);
+        QCOMPARE(test->ItemCount, itemCount());
         QVERIFY(Keys::backTo(test));
 
         // Every item answered by the choices' letters; e and f among them.
         int correct = 0;
         bool usedE = false;
         bool usedF = false;
-        for (int position = 1; position <= 14; ++position) {
+        for (int position = 1; position <= itemCount(); ++position) {
             QTRY_COMPARE(test->Label1->text(), itemLine(position));
             const Table* ces = test->dtCurrentSet;
             const int itemId = int(ces->asInteger(QStringLiteral("Q_OR_NUMBER")));
             const bool multiple = ces->asBoolean(QStringLiteral("Q_TYPE"));
             std::array<bool, 6> key {};
-            for (int i = 0; i < 6; ++i)
+            std::array<bool, 6> filled {};
+            for (int i = 0; i < 6; ++i) {
                 key[size_t(i)] = ces->asBoolean(QStringLiteral("A%1").arg(i + 1));
-            const Plan plan = planFor(itemId, key);
+                filled[size_t(i)] = !ces->asString(QStringLiteral("Q%1").arg(i + 1)).isEmpty();
+            }
+            const Plan plan = planFor(position, multiple, key, filled);
             for (int choice : plan.presses) {
                 QAbstractButton* box = multiple
                     ? static_cast<QAbstractButton*>(test->CheckBoxes[size_t(choice)])
@@ -331,7 +346,7 @@ private:
                 QTRY_VERIFY(test->MarkBox->isChecked());
                 QVERIFY(itemStates()[2].Marked);
             }
-            if (position == 14)
+            if (position == itemCount())
                 break;
             if (position == 5) {
                 // Back and forth by the other arrow, then on by Tab and Space.
@@ -346,7 +361,7 @@ private:
             }
         }
         QVERIFY(usedE && usedF);
-        QCOMPARE(correct, 13);
+        QCOMPARE(correct, itemCount() - 1);
         QVERIFY(!test->NextButton->isEnabled());
 
         // Items Review: Escape does not leave it; End, Home and Enter go to item 1.
@@ -416,8 +431,10 @@ private:
         Keys::press(Qt::Key_Space);
         QTRY_COMPARE(test->SessionMode, qint32(AnswersShown));
         QVERIFY(scoreStayed);
-        // 13 of 14 right: 1000 / 14 * 13 = 928.57, shown as 929.
-        QCOMPARE(scoreLine, QStringLiteral("Passing Score: 850   Your Score: 929   Grade: Pass"));
+        // All but one right: 1000 / n * (n - 1), rounded to the nearest (ties to even).
+        const int expected = int(std::nearbyint(1000.0 / itemCount() * (itemCount() - 1)));
+        QCOMPARE(scoreLine,
+            QStringLiteral("Passing Score: 850   Your Score: %1   Grade: Pass").arg(expected));
         QVERIFY(Keys::backTo(test));
 
         // The answers, item by item, with their verdicts.
@@ -438,7 +455,7 @@ private:
             Keys::alt(Qt::Key_R);
         });
         Keys::alt(Qt::Key_R);
-        QTRY_COMPARE(captions.size(), 14);
+        QTRY_COMPARE(captions.size(), itemCount());
         QTRY_VERIFY(!review->isVisible());
         QVERIFY(Keys::backTo(test));
 
