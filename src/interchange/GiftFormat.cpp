@@ -161,8 +161,12 @@ Collector::Candidate readQuestion(QString protectedText, int line, int section)
         return c;
     }
     // Answers inside the text mark a missing word: a blank stands in their place.
-    c.question = after.isEmpty() ? convert(before)
-                                 : convert(before) + QStringLiteral(" _____ ") + convert(after);
+    c.question = convert(before);
+    if (!after.isEmpty()) {
+        const QString rest = convert(after);
+        const bool punctuation = !rest.isEmpty() && QStringLiteral(".,;:!?)").contains(rest[0]);
+        c.question += (punctuation ? QStringLiteral(" _____") : QStringLiteral(" _____ ")) + rest;
+    }
     QStringView answers = s.mid(open + 1, close - open - 1);
     QStringView general;
     const qsizetype generalAt = answers.indexOf(u"####");

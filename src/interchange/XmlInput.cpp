@@ -15,6 +15,8 @@ void XmlInput::fail(const QString& error)
     if (failed())
         return;
     m_error = error;
+    while (m_error.endsWith(u'.'))
+        m_error.chop(1);
     m_errorLine = int(m_xml.lineNumber());
 }
 
