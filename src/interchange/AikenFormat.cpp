@@ -5,40 +5,40 @@
 namespace Interchange {
 
 namespace {
-// "A. text", "A) text", or a bare "A." for a choice without text: the letter (upper case) and
-// the text; a null letter when the line is no choice.
-QChar choiceLetter(QStringView line, QStringView* text)
-{
-    if (line.size() < 2 || !line[0].isLetter() || line[0].unicode() > 0x7F)
-        return {};
-    if (line[1] != u'.' && line[1] != u')')
-        return {};
-    if (line.size() > 2 && line[2] != u' ' && line[2] != u'\t')
-        return {};
-    *text = line.mid(2).trimmed();
-    return line[0].toUpper();
-}
+    // "A. text", "A) text", or a bare "A." for a choice without text: the letter (upper case) and
+    // the text; a null letter when the line is no choice.
+    QChar choiceLetter(QStringView line, QStringView* text)
+    {
+        if (line.size() < 2 || !line[0].isLetter() || line[0].unicode() > 0x7F)
+            return {};
+        if (line[1] != u'.' && line[1] != u')')
+            return {};
+        if (line.size() > 2 && line[2] != u' ' && line[2] != u'\t')
+            return {};
+        *text = line.mid(2).trimmed();
+        return line[0].toUpper();
+    }
 
-// The text after "ANSWER:", or a null view when the line is no answer line. Between items only
-// the upper-case word counts, so that a question may begin with "Answer:"; after the choices any
-// case does.
-QStringView answerPart(QStringView line, bool anyCase)
-{
-    const QStringView word = line.left(6);
-    if (word.compare(u"ANSWER", anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive) != 0)
-        return {};
-    QStringView rest = line.mid(6).trimmed();
-    if (!rest.startsWith(u':'))
-        return {};
-    rest = rest.mid(1).trimmed();
-    return rest.isNull() ? QStringView(u"") : rest;
-}
+    // The text after "ANSWER:", or a null view when the line is no answer line. Between items only
+    // the upper-case word counts, so that a question may begin with "Answer:"; after the choices
+    // any case does.
+    QStringView answerPart(QStringView line, bool anyCase)
+    {
+        const QStringView word = line.left(6);
+        if (word.compare(u"ANSWER", anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive) != 0)
+            return {};
+        QStringView rest = line.mid(6).trimmed();
+        if (!rest.startsWith(u':'))
+            return {};
+        rest = rest.mid(1).trimmed();
+        return rest.isNull() ? QStringView(u"") : rest;
+    }
 
-struct Pending {
-    Collector::Candidate candidate;
-    QString letters; // the letters of the choices, in order
-    int blankLines = 0; // blank lines seen since the last line of the question or choices
-};
+    struct Pending {
+        Collector::Candidate candidate;
+        QString letters; // the letters of the choices, in order
+        int blankLines = 0; // blank lines seen since the last line of the question or choices
+    };
 } // namespace
 
 int aikenScore(const QString& text)
@@ -55,7 +55,8 @@ void readAiken(const QByteArray& data, Collector& collector)
 {
     const DecodedText decoded = decodeText(data);
     if (decoded.fallback)
-        collector.note(0, QStringLiteral("The file is not UTF-8 text; it was read as Windows-1252."));
+        collector.note(
+            0, QStringLiteral("The file is not UTF-8 text; it was read as Windows-1252."));
     const QString& text = decoded.text;
 
     enum State { Between, Question, Choices };
@@ -100,8 +101,7 @@ void readAiken(const QByteArray& data, Collector& collector)
             // The letters of the correct choices: "B", "B, D", "BD"; digits count from 1.
             QString unknown;
             for (const QChar c : answer) {
-                if (c.isSpace() || c == u',' || c == u';' || c == u'/' || c == u'&'
-                    || c == u'.')
+                if (c.isSpace() || c == u',' || c == u';' || c == u'/' || c == u'&' || c == u'.')
                     continue;
                 qsizetype index = -1;
                 if (c.isDigit() && c != u'0')
@@ -147,8 +147,11 @@ void readAiken(const QByteArray& data, Collector& collector)
             break;
         case Question:
             // A question over several lines keeps its line breaks, blank lines included.
-            item.candidate.question += QString(item.blankLines + 1, u'\n');
-            item.candidate.question += line;
+            // (Past the length an item may have, the rest is not kept: the item is left out.)
+            if (item.candidate.question.size() <= Limits::MaxTextLength) {
+                item.candidate.question += QString(std::min(item.blankLines + 1, 100), u'\n');
+                item.candidate.question += line;
+            }
             item.blankLines = 0;
             break;
         case Choices:
@@ -159,7 +162,8 @@ void readAiken(const QByteArray& data, Collector& collector)
                 item.candidate.question = line.toString();
                 state = Question;
             } else if (!item.candidate.choices.isEmpty()
-                && item.candidate.choices.size() == item.candidate.choiceCount) {
+                && item.candidate.choices.size() == item.candidate.choiceCount
+                && item.candidate.choices.last().size() <= Limits::MaxTextLength) {
                 // A choice carried on to the next line.
                 item.candidate.choices.last() += u' ';
                 item.candidate.choices.last() += line;
@@ -188,7 +192,8 @@ QByteArray writeAiken(const QList<Item>& items)
             if (item.correct[i])
                 letters << QString(QChar(u'A' + i));
         }
-        out += QStringLiteral("ANSWER: ") + letters.join(QStringLiteral(", ")) + QStringLiteral("\n\n");
+        out += QStringLiteral("ANSWER: ") + letters.join(QStringLiteral(", "))
+            + QStringLiteral("\n\n");
     }
     return out.toUtf8();
 }

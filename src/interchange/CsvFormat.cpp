@@ -6,149 +6,170 @@
 namespace Interchange {
 
 namespace {
-enum Column { Question, ChoiceA, ChoiceB, ChoiceC, ChoiceD, ChoiceE, ChoiceF, Correct, Section,
-    Explanation, Type, ColumnCount };
+    enum Column {
+        Question,
+        ChoiceA,
+        ChoiceB,
+        ChoiceC,
+        ChoiceD,
+        ChoiceE,
+        ChoiceF,
+        Correct,
+        Section,
+        Explanation,
+        Type,
+        ColumnCount
+    };
 
-// The header names each column is known by, compared without case, spaces, "_" or "-".
-int columnOf(const QString& header)
-{
-    QString key;
-    for (const QChar c : header) {
-        if (c.isLetterOrNumber())
-            key += c.toLower();
-    }
-    static const std::pair<const char*, int> names[] = { { "question", Question },
-        { "questiontext", Question }, { "correct", Correct }, { "correctletters", Correct },
-        { "correctanswer", Correct }, { "correctanswers", Correct }, { "answer", Correct },
-        { "answers", Correct }, { "key", Correct }, { "section", Section },
-        { "category", Section }, { "explanation", Explanation }, { "generalfeedback", Explanation },
-        { "feedback", Explanation }, { "type", Type } };
-    for (const auto& [name, column] : names) {
-        if (key == QLatin1String(name))
-            return column;
-    }
-    // "a", "choice a", "answer a", "option a", "choice 1"
-    for (const char* prefix : { "", "choice", "answer", "option" }) {
-        const QLatin1String p(prefix);
-        if (!key.startsWith(p) || key.size() != p.size() + 1)
-            continue;
-        const QChar last = key.back();
-        if (last >= u'a' && last <= u'f')
-            return ChoiceA + (last.unicode() - u'a');
-        if (last >= u'1' && last <= u'6')
-            return ChoiceA + (last.unicode() - u'1');
-    }
-    return -1;
-}
-
-// Reads RFC 4180 records one at a time.
-class CsvParser {
-public:
-    CsvParser(QStringView text, QChar separator)
-        : m_text(text)
-        , m_separator(separator)
+    // The header names each column is known by, compared without case, spaces, "_" or "-".
+    int columnOf(const QString& header)
     {
-    }
-    bool atEnd() const { return m_pos >= m_text.size(); }
-    qsizetype position() const { return m_pos; }
-    int line() const { return m_line; }
-    // The next record; *unclosed is set when a quoted field runs to the end of the text.
-    QStringList next(bool* unclosed)
-    {
-        QStringList fields;
-        QString field;
-        *unclosed = false;
-        const qsizetype n = m_text.size();
-        bool quoted = false;
-        bool fieldStart = true;
-        while (m_pos < n) {
-            const QChar c = m_text[m_pos++];
-            if (quoted) {
-                if (c == u'"') {
-                    if (m_pos < n && m_text[m_pos] == u'"') {
-                        field += u'"';
-                        ++m_pos;
-                    } else {
-                        quoted = false;
-                    }
-                } else {
-                    if (c == u'\n')
-                        ++m_line;
-                    if (field.size() <= Limits::MaxTextLength)
-                        field += c;
-                }
-                continue;
-            }
-            if (c == m_separator) {
-                fields << field;
-                field.clear();
-                fieldStart = true;
-                continue;
-            }
-            if (c == u'\n' || c == u'\r') {
-                if (c == u'\r' && m_pos < n && m_text[m_pos] == u'\n')
-                    ++m_pos;
-                ++m_line;
-                fields << field;
-                return fields;
-            }
-            if (c == u'"' && fieldStart) {
-                quoted = true;
-                fieldStart = false;
-                continue;
-            }
-            // A quote inside an unquoted field, or text after a closing quote, is kept as it is.
-            fieldStart = false;
-            if (field.size() <= Limits::MaxTextLength)
-                field += c;
+        QString key;
+        for (const QChar c : header) {
+            if (c.isLetterOrNumber())
+                key += c.toLower();
         }
-        *unclosed = quoted;
-        fields << field;
-        return fields;
+        static const std::pair<const char*, int> names[] = { { "question", Question },
+            { "questiontext", Question }, { "correct", Correct }, { "correctletters", Correct },
+            { "correctanswer", Correct }, { "correctanswers", Correct }, { "answer", Correct },
+            { "answers", Correct }, { "key", Correct }, { "section", Section },
+            { "category", Section }, { "explanation", Explanation },
+            { "generalfeedback", Explanation }, { "feedback", Explanation }, { "type", Type } };
+        for (const auto& [name, column] : names) {
+            if (key == QLatin1String(name))
+                return column;
+        }
+        // "a", "choice a", "answer a", "option a", "choice 1"
+        for (const char* prefix : { "", "choice", "answer", "option" }) {
+            const QLatin1String p(prefix);
+            if (!key.startsWith(p) || key.size() != p.size() + 1)
+                continue;
+            const QChar last = key.back();
+            if (last >= u'a' && last <= u'f')
+                return ChoiceA + (last.unicode() - u'a');
+            if (last >= u'1' && last <= u'6')
+                return ChoiceA + (last.unicode() - u'1');
+        }
+        return -1;
     }
 
-private:
-    QStringView m_text;
-    QChar m_separator;
-    qsizetype m_pos = 0;
-    int m_line = 1;
-};
+    // Reads RFC 4180 records one at a time.
+    class CsvParser {
+    public:
+        CsvParser(QStringView text, QChar separator)
+            : m_text(text)
+            , m_separator(separator)
+        {
+        }
+        bool atEnd() const { return m_pos >= m_text.size(); }
+        qsizetype position() const { return m_pos; }
+        int line() const { return m_line; }
+        // The next record; *unclosed is set when a quoted field runs to the end of the text.
+        QStringList next(bool* unclosed)
+        {
+            QStringList fields;
+            QString field;
+            *unclosed = false;
+            const qsizetype n = m_text.size();
+            bool quoted = false;
+            bool fieldStart = true;
+            while (m_pos < n) {
+                const QChar c = m_text[m_pos++];
+                if (quoted) {
+                    if (c == u'"') {
+                        if (m_pos < n && m_text[m_pos] == u'"') {
+                            field += u'"';
+                            ++m_pos;
+                        } else {
+                            quoted = false;
+                        }
+                    } else {
+                        if (c == u'\n')
+                            ++m_line;
+                        if (field.size() <= Limits::MaxTextLength)
+                            field += c;
+                    }
+                    continue;
+                }
+                if (c == m_separator) {
+                    fields << field;
+                    field.clear();
+                    fieldStart = true;
+                    continue;
+                }
+                if (c == u'\n' || c == u'\r') {
+                    if (c == u'\r' && m_pos < n && m_text[m_pos] == u'\n')
+                        ++m_pos;
+                    ++m_line;
+                    fields << field;
+                    return fields;
+                }
+                if (c == u'"' && fieldStart) {
+                    quoted = true;
+                    fieldStart = false;
+                    continue;
+                }
+                // A quote inside an unquoted field, or text after a closing quote, is kept as it
+                // is.
+                fieldStart = false;
+                if (field.size() <= Limits::MaxTextLength)
+                    field += c;
+            }
+            *unclosed = quoted;
+            fields << field;
+            return fields;
+        }
 
-// The separator of the header line: the one of comma, semicolon and tab it holds most of
-// (spreadsheets in some languages write semicolons).
-QChar separatorOf(QStringView text)
-{
-    qsizetype end = text.indexOf(u'\n');
-    const QStringView first = end < 0 ? text : text.left(end);
-    const qsizetype commas = first.count(u',');
-    const qsizetype semicolons = first.count(u';');
-    const qsizetype tabs = first.count(u'\t');
-    if (semicolons > commas && semicolons >= tabs)
-        return u';';
-    if (tabs > commas && tabs > semicolons)
-        return u'\t';
-    return u',';
-}
+    private:
+        QStringView m_text;
+        QChar m_separator;
+        qsizetype m_pos = 0;
+        int m_line = 1;
+    };
 
-QStringView withoutBom(const QString& text)
-{
-    return text.startsWith(QChar(0xFEFF)) ? QStringView(text).mid(1) : QStringView(text);
-}
+    // The separator of the header line: the one of comma, semicolon and tab it holds most of
+    // (spreadsheets in some languages write semicolons).
+    QChar separatorOf(QStringView text)
+    {
+        QStringView first;
+        for (qsizetype start = 0; start <= text.size();) {
+            qsizetype end = text.indexOf(u'\n', start);
+            if (end < 0)
+                end = text.size();
+            first = text.mid(start, end - start);
+            if (!first.trimmed().isEmpty())
+                break;
+            start = end + 1;
+        }
+        const qsizetype commas = first.count(u',');
+        const qsizetype semicolons = first.count(u';');
+        const qsizetype tabs = first.count(u'\t');
+        if (semicolons > commas && semicolons >= tabs)
+            return u';';
+        if (tabs > commas && tabs > semicolons)
+            return u'\t';
+        return u',';
+    }
 
-QString field(const QStringList& record, int index)
-{
-    return index >= 0 && index < record.size() ? record[index] : QString();
-}
+    QStringView withoutBom(const QString& text)
+    {
+        return text.startsWith(QChar(0xFEFF)) ? QStringView(text).mid(1) : QStringView(text);
+    }
 
-QString quoted(const QString& text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n')
-        && !text.contains(u'\r') && !text.startsWith(u' ') && !text.endsWith(u' '))
-        return text;
-    QString out = text;
-    out.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + out + u'"';
-}
+    QString field(const QStringList& record, int index)
+    {
+        return index >= 0 && index < record.size() ? record[index] : QString();
+    }
+
+    QString quoted(const QString& text)
+    {
+        if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n')
+            && !text.contains(u'\r') && !text.startsWith(u' ') && !text.endsWith(u' '))
+            return text;
+        QString out = text;
+        out.replace(u'"', QStringLiteral("\"\""));
+        return u'"' + out + u'"';
+    }
 } // namespace
 
 bool csvHasHeader(const QString& text)
@@ -175,7 +196,8 @@ void readCsv(const QByteArray& data, Collector& collector)
 {
     const DecodedText decoded = decodeText(data);
     if (decoded.fallback)
-        collector.note(0, QStringLiteral("The file is not UTF-8 text; it was read as Windows-1252."));
+        collector.note(
+            0, QStringLiteral("The file is not UTF-8 text; it was read as Windows-1252."));
     const QStringView text = withoutBom(decoded.text);
     CsvParser parser(text, separatorOf(text));
 
@@ -191,16 +213,15 @@ void readCsv(const QByteArray& data, Collector& collector)
     }
     int columns[ColumnCount];
     std::fill(std::begin(columns), std::end(columns), -1);
+    QStringList notes;
     for (int i = 0; i < header.size(); ++i) {
         const int column = columnOf(header[i]);
         if (column < 0) {
             if (!header[i].trimmed().isEmpty())
-                collector.note(headerLine,
-                    QStringLiteral("The column \"%1\" is not used.").arg(header[i].left(60)));
+                notes << QStringLiteral("The column \"%1\" is not used.").arg(header[i].left(60));
         } else if (columns[column] >= 0) {
-            collector.note(headerLine,
-                QStringLiteral("The column \"%1\" is there twice; the first one is used.")
-                    .arg(header[i].left(60)));
+            notes << QStringLiteral("The column \"%1\" is there twice; the first one is used.")
+                         .arg(header[i].left(60));
         } else {
             columns[column] = i;
         }
@@ -212,15 +233,16 @@ void readCsv(const QByteArray& data, Collector& collector)
                            "explanation, type."));
         return;
     }
+    for (const QString& text : std::as_const(notes))
+        collector.note(headerLine, text);
 
     while (!parser.atEnd() && !collector.stopped()) {
         const int line = parser.line();
         const QStringList record = parser.next(&unclosed);
         if (!collector.progress(parser.position(), text.size()))
             return;
-        if (std::all_of(record.begin(), record.end(), [](const QString& f) {
-                return f.trimmed().isEmpty();
-            }))
+        if (std::all_of(record.begin(), record.end(),
+                [](const QString& f) { return f.trimmed().isEmpty(); }))
             continue;
         Collector::Candidate c;
         c.line = line;
@@ -238,8 +260,8 @@ void readCsv(const QByteArray& data, Collector& collector)
         QString unknown;
         const QString letters = field(record, columns[Correct]);
         for (const QChar ch : letters) {
-            if (ch.isSpace() || ch == u',' || ch == u';' || ch == u'/' || ch == u'&'
-                || ch == u'.' || ch == u'+')
+            if (ch.isSpace() || ch == u',' || ch == u';' || ch == u'/' || ch == u'&' || ch == u'.'
+                || ch == u'+')
                 continue;
             int index = -1;
             const QChar lower = ch.toLower();

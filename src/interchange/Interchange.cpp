@@ -214,31 +214,39 @@ QString cleanText(const QString& text)
 
 int sectionFromCategory(const QString& category)
 {
-    const QStringList parts = category.split(u'/');
-    for (qsizetype i = parts.size() - 1; i >= 0; --i) {
-        const QString part = parts[i].trimmed();
-        for (int s = 1; s <= SectionNames::Count; ++s) {
-            if (part.compare(SectionNames::name(s), Qt::CaseInsensitive) == 0)
-                return s;
+    // Parts from the last to the first; a section's name is short, so a long part names none.
+    const QStringView text(category);
+    qsizetype end = text.size();
+    for (int parts = 0; end >= 0 && parts < 100; ++parts) {
+        const qsizetype slash = end > 0 ? text.lastIndexOf(u'/', end - 1) : -1;
+        const QStringView part = text.mid(slash + 1, end - slash - 1).trimmed();
+        if (part.size() <= 64) {
+            for (int s = 1; s <= SectionNames::Count; ++s) {
+                if (part.compare(SectionNames::name(s), Qt::CaseInsensitive) == 0)
+                    return s;
+            }
         }
+        if (slash < 0)
+            break;
+        end = slash;
     }
     return 0;
 }
 
 namespace {
-// The name of the first element of an XML document; empty when there is none in the sample.
-QString rootElement(const QByteArray& sample)
-{
-    QXmlStreamReader xml(sample);
-    int tokens = 0;
-    while (!xml.atEnd() && ++tokens < 10000) {
-        if (xml.readNext() == QXmlStreamReader::StartElement)
-            return xml.name().toString();
-        if (xml.hasError())
-            break;
+    // The name of the first element of an XML document; empty when there is none in the sample.
+    QString rootElement(const QByteArray& sample)
+    {
+        QXmlStreamReader xml(sample);
+        int tokens = 0;
+        while (!xml.atEnd() && ++tokens < 10000) {
+            if (xml.readNext() == QXmlStreamReader::StartElement)
+                return xml.name().toString();
+            if (xml.hasError())
+                break;
+        }
+        return {};
     }
-    return {};
-}
 } // namespace
 
 Format detectFormat(const QByteArray& data)

@@ -20,13 +20,13 @@ QString formatName(Format format);
 // What a reader accepts at most: no file, however made, takes more memory or time than these
 // allow.
 namespace Limits {
-constexpr qint64 MaxFileSize = 64LL * 1024 * 1024; // bytes of a file, and of a package unpacked
-constexpr int MaxItems = 100000; // items read from one file
-constexpr int MaxTextLength = 100000; // characters of one text (question, choice, explanation)
-constexpr int MaxXmlDepth = 64; // nesting of XML elements
-constexpr int MaxProblems = 10000; // problems listed for one file
-constexpr int MaxChoicesKept = 100; // choices of one item kept for its report
-constexpr int MaxChoices = 6; // choices a to f of the user set
+    constexpr qint64 MaxFileSize = 64LL * 1024 * 1024; // bytes of a file, and of a package unpacked
+    constexpr int MaxItems = 100000; // items read from one file
+    constexpr int MaxTextLength = 100000; // characters of one text (question, choice, explanation)
+    constexpr int MaxXmlDepth = 64; // nesting of XML elements
+    constexpr int MaxProblems = 10000; // problems listed for one file
+    constexpr int MaxChoicesKept = 100; // choices of one item kept for its report
+    constexpr int MaxChoices = 6; // choices a to f of the user set
 } // namespace Limits
 
 // One question as a file carries it: the fields of the user set that the formats know.
@@ -83,12 +83,12 @@ using Progress = std::function<bool(int permille)>;
 Format detectFormat(const QByteArray& data);
 
 // Reads the bytes as the given format, or as the recognised one when the format is Unknown.
-ReadResult readData(const QByteArray& data, Format format = Format::Unknown,
-    const Progress& progress = {});
+ReadResult readData(
+    const QByteArray& data, Format format = Format::Unknown, const Progress& progress = {});
 
 // Reads a file. A file larger than Limits::MaxFileSize is refused before anything is read.
-ReadResult readFile(const QString& path, Format format = Format::Unknown,
-    const Progress& progress = {});
+ReadResult readFile(
+    const QString& path, Format format = Format::Unknown, const Progress& progress = {});
 
 // The bytes of a file of the given format holding these items.
 QByteArray writeData(const QList<Item>& items, Format format);

@@ -9,192 +9,194 @@
 namespace Interchange {
 
 namespace {
-constexpr int TextLimit = Limits::MaxTextLength + 1;
+    constexpr int TextLimit = Limits::MaxTextLength + 1;
 
-// A text of the file with the format it is written in.
-struct Formatted {
-    QString format;
-    QString text;
-};
+    // A text of the file with the format it is written in.
+    struct Formatted {
+        QString format;
+        QString text;
+    };
 
-// At the start of an element holding <text> (questiontext, generalfeedback, feedback, ...).
-Formatted readFormatted(XmlInput& xml)
-{
-    Formatted out;
-    out.format = xml.attribute(u"format");
-    const int level = xml.depth();
-    while (xml.next()) {
-        if (xml.isEnd() && xml.depth() < level)
-            break;
-        if (!xml.isStart())
-            continue;
-        if (xml.name() == u"text" && xml.depth() == level + 1)
-            out.text = xml.readText(TextLimit);
-        else
-            xml.skipElement();
-    }
-    return out;
-}
-
-struct Answer {
-    double fraction = 0;
-    bool fractionValid = true;
-    Formatted text;
-    Formatted feedback;
-};
-
-// At the start of an <answer>.
-Answer readAnswer(XmlInput& xml)
-{
-    Answer a;
-    const QString fraction = xml.attribute(u"fraction");
-    if (!fraction.isEmpty())
-        a.fraction = fraction.trimmed().toDouble(&a.fractionValid);
-    a.text.format = xml.attribute(u"format");
-    const int level = xml.depth();
-    while (xml.next()) {
-        if (xml.isEnd() && xml.depth() < level)
-            break;
-        if (!xml.isStart())
-            continue;
-        if (xml.depth() == level + 1 && xml.name() == u"text")
-            a.text.text = xml.readText(TextLimit);
-        else if (xml.depth() == level + 1 && xml.name() == u"feedback")
-            a.feedback = readFormatted(xml);
-        else
-            xml.skipElement();
-    }
-    return a;
-}
-
-struct Converter {
-    bool hadPicture = false;
-
-    QString operator()(const Formatted& f)
+    // At the start of an element holding <text> (questiontext, generalfeedback, feedback, ...).
+    Formatted readFormatted(XmlInput& xml)
     {
-        const QString format = f.format.trimmed().toLower();
-        if (format == u"plain_text" || format == u"markdown")
-            return f.text;
-        if (format != u"html" && !looksLikeHtml(f.text))
-            return f.text;
-        const HtmlText html = htmlToText(f.text, TextLimit);
-        hadPicture = hadPicture || html.hadPicture;
-        return html.text;
-    }
-};
-
-// At the start of a <question>; sets `section` when it is a category.
-void readQuestion(XmlInput& xml, Collector& collector, int& section)
-{
-    Collector::Candidate c;
-    c.line = xml.line();
-    c.section = section;
-    const QString type = xml.attribute(u"type");
-    const int level = xml.depth();
-    Formatted question;
-    Formatted general;
-    bool single = true;
-    std::vector<Answer> answers;
-    int answerCount = 0;
-    QString category;
-    while (xml.next()) {
-        if (xml.isEnd() && xml.depth() < level)
-            break;
-        if (!xml.isStart())
-            continue;
-        if (xml.depth() != level + 1) {
-            xml.skipElement();
-            continue;
-        }
-        const QStringView name = xml.name();
-        if (name == u"questiontext") {
-            question = readFormatted(xml);
-        } else if (name == u"generalfeedback") {
-            general = readFormatted(xml);
-        } else if (name == u"single") {
-            const QString value = xml.readText(16).trimmed().toLower();
-            single = !(value == u"false" || value == u"0");
-        } else if (name == u"answer") {
-            ++answerCount;
-            if (answers.size() < size_t(Limits::MaxChoicesKept))
-                answers.push_back(readAnswer(xml));
+        Formatted out;
+        out.format = xml.attribute(u"format");
+        const int level = xml.depth();
+        while (xml.next()) {
+            if (xml.isEnd() && xml.depth() < level)
+                break;
+            if (!xml.isStart())
+                continue;
+            if (xml.name() == u"text" && xml.depth() == level + 1)
+                out.text = xml.readText(TextLimit);
             else
                 xml.skipElement();
-        } else if (name == u"category") {
-            category = readFormatted(xml).text;
-        } else {
-            xml.skipElement();
         }
+        return out;
     }
-    if (xml.failed())
-        return; // reported by the caller; a question cut off is not taken
-    if (type == u"category") {
-        section = sectionFromCategory(category);
-        return;
+
+    struct Answer {
+        double fraction = 0;
+        bool fractionValid = true;
+        Formatted text;
+        Formatted feedback;
+    };
+
+    // At the start of an <answer>.
+    Answer readAnswer(XmlInput& xml)
+    {
+        Answer a;
+        const QString fraction = xml.attribute(u"fraction");
+        if (!fraction.isEmpty())
+            a.fraction = fraction.trimmed().toDouble(&a.fractionValid);
+        a.text.format = xml.attribute(u"format");
+        const int level = xml.depth();
+        while (xml.next()) {
+            if (xml.isEnd() && xml.depth() < level)
+                break;
+            if (!xml.isStart())
+                continue;
+            if (xml.depth() == level + 1 && xml.name() == u"text")
+                a.text.text = xml.readText(TextLimit);
+            else if (xml.depth() == level + 1 && xml.name() == u"feedback")
+                a.feedback = readFormatted(xml);
+            else
+                xml.skipElement();
+        }
+        return a;
     }
-    Converter convert;
-    c.question = convert(question);
-    if (type != u"multichoice") {
-        c.rejection = type.isEmpty()
-            ? QStringLiteral("The question has no type; only multiple-choice questions "
-                             "(multichoice) are imported.")
-            : QStringLiteral("The question is of type \"%1\"; only multiple-choice questions "
-                             "(multichoice) are imported.")
-                  .arg(type.left(40));
+
+    struct Converter {
+        bool hadPicture = false;
+
+        QString operator()(const Formatted& f)
+        {
+            const QString format = f.format.trimmed().toLower();
+            if (format == u"plain_text" || format == u"markdown")
+                return f.text;
+            if (format != u"html" && !looksLikeHtml(f.text))
+                return f.text;
+            const HtmlText html = htmlToText(f.text, TextLimit);
+            hadPicture = hadPicture || html.hadPicture;
+            return html.text;
+        }
+    };
+
+    // At the start of a <question>; sets `section` when it is a category.
+    void readQuestion(XmlInput& xml, Collector& collector, int& section)
+    {
+        Collector::Candidate c;
+        c.line = xml.line();
+        c.section = section;
+        const QString type = xml.attribute(u"type");
+        const int level = xml.depth();
+        Formatted question;
+        Formatted general;
+        bool single = true;
+        std::vector<Answer> answers;
+        int answerCount = 0;
+        QString category;
+        while (xml.next()) {
+            if (xml.isEnd() && xml.depth() < level)
+                break;
+            if (!xml.isStart())
+                continue;
+            if (xml.depth() != level + 1) {
+                xml.skipElement();
+                continue;
+            }
+            const QStringView name = xml.name();
+            if (name == u"questiontext") {
+                question = readFormatted(xml);
+            } else if (name == u"generalfeedback") {
+                general = readFormatted(xml);
+            } else if (name == u"single") {
+                const QString value = xml.readText(16).trimmed().toLower();
+                single = !(value == u"false" || value == u"0");
+            } else if (name == u"answer") {
+                ++answerCount;
+                if (answers.size() < size_t(Limits::MaxChoicesKept))
+                    answers.push_back(readAnswer(xml));
+                else
+                    xml.skipElement();
+            } else if (name == u"category") {
+                category = readFormatted(xml).text;
+            } else {
+                xml.skipElement();
+            }
+        }
+        if (xml.failed())
+            return; // reported by the caller; a question cut off is not taken
+        if (type == u"category") {
+            section = sectionFromCategory(category);
+            return;
+        }
+        Converter convert;
+        c.question = convert(question);
+        if (type != u"multichoice") {
+            c.rejection = type.isEmpty()
+                ? QStringLiteral("The question has no type; only multiple-choice questions "
+                                 "(multichoice) are imported.")
+                : QStringLiteral("The question is of type \"%1\"; only multiple-choice questions "
+                                 "(multichoice) are imported.")
+                      .arg(type.left(40));
+            collector.add(std::move(c));
+            return;
+        }
+        c.multiple = !single;
+        QStringList rightFeedback;
+        for (size_t i = 0; i < answers.size(); ++i) {
+            const Answer& a = answers[i];
+            const QChar letter(u'a' + int(i));
+            if (!a.fractionValid)
+                c.notes << QStringLiteral(
+                    "The fraction of choice %1 is not a number; it is taken as "
+                    "a wrong choice.")
+                               .arg(letter);
+            bool right = false;
+            if (single) {
+                right = a.fraction >= 99.999;
+                if (!right && a.fraction > 0)
+                    c.notes << QStringLiteral(
+                        "Choice %1 gives partial credit (%2%); it is taken as a "
+                        "wrong choice.")
+                                   .arg(letter)
+                                   .arg(a.fraction);
+            } else {
+                right = a.fraction > 0;
+            }
+            c.addChoice(convert(a.text), right);
+            if (right) {
+                const QString fb = convert(a.feedback).trimmed();
+                if (!fb.isEmpty() && !rightFeedback.contains(fb))
+                    rightFeedback << fb;
+            }
+        }
+        c.choiceCount += answerCount - int(answers.size());
+        c.explanation = convert(general);
+        if (c.explanation.trimmed().isEmpty())
+            c.explanation = rightFeedback.join(u'\n');
+        if (convert.hadPicture)
+            c.notes << QStringLiteral("The item shows a picture, which is not imported.");
         collector.add(std::move(c));
-        return;
     }
-    c.multiple = !single;
-    QStringList rightFeedback;
-    for (size_t i = 0; i < answers.size(); ++i) {
-        const Answer& a = answers[i];
-        const QChar letter(u'a' + int(i));
-        if (!a.fractionValid)
-            c.notes << QStringLiteral("The fraction of choice %1 is not a number; it is taken as "
-                                      "a wrong choice.")
-                           .arg(letter);
-        bool right = false;
-        if (single) {
-            right = a.fraction >= 99.999;
-            if (!right && a.fraction > 0)
-                c.notes << QStringLiteral("Choice %1 gives partial credit (%2%); it is taken as a "
-                                          "wrong choice.")
-                               .arg(letter)
-                               .arg(a.fraction);
-        } else {
-            right = a.fraction > 0;
-        }
-        c.addChoice(convert(a.text), right);
-        if (right) {
-            const QString fb = convert(a.feedback).trimmed();
-            if (!fb.isEmpty() && !rightFeedback.contains(fb))
-                rightFeedback << fb;
-        }
+
+    void writeText(QXmlStreamWriter& w, const QString& element, const QString& text)
+    {
+        w.writeStartElement(element);
+        w.writeAttribute(QStringLiteral("format"), QStringLiteral("plain_text"));
+        w.writeTextElement(QStringLiteral("text"), text);
+        w.writeEndElement();
     }
-    c.choiceCount += answerCount - int(answers.size());
-    c.explanation = convert(general);
-    if (c.explanation.trimmed().isEmpty())
-        c.explanation = rightFeedback.join(u'\n');
-    if (convert.hadPicture)
-        c.notes << QStringLiteral("The item shows a picture, which is not imported.");
-    collector.add(std::move(c));
-}
 
-void writeText(QXmlStreamWriter& w, const QString& element, const QString& text)
-{
-    w.writeStartElement(element);
-    w.writeAttribute(QStringLiteral("format"), QStringLiteral("plain_text"));
-    w.writeTextElement(QStringLiteral("text"), text);
-    w.writeEndElement();
-}
-
-QString fractionText(double fraction)
-{
-    QString text = QString::number(fraction, 'f', 5);
-    while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
-        text.chop(1);
-    return text;
-}
+    QString fractionText(double fraction)
+    {
+        QString text = QString::number(fraction, 'f', 5);
+        while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
+            text.chop(1);
+        return text;
+    }
 } // namespace
 
 void readMoodleXml(const QByteArray& data, Collector& collector)
@@ -264,8 +266,8 @@ QByteArray writeMoodleXml(const QList<Item>& items)
         w.writeTextElement(QStringLiteral("defaultgrade"), QStringLiteral("1"));
         w.writeTextElement(QStringLiteral("penalty"), QStringLiteral("0"));
         w.writeTextElement(QStringLiteral("hidden"), QStringLiteral("0"));
-        w.writeTextElement(
-            QStringLiteral("single"), item.multiple ? QStringLiteral("false") : QStringLiteral("true"));
+        w.writeTextElement(QStringLiteral("single"),
+            item.multiple ? QStringLiteral("false") : QStringLiteral("true"));
         w.writeTextElement(QStringLiteral("shuffleanswers"), QStringLiteral("true"));
         w.writeTextElement(QStringLiteral("answernumbering"), QStringLiteral("abc"));
         const int rightCount = int(item.correct.count(true));

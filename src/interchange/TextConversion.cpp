@@ -7,105 +7,105 @@
 namespace Interchange {
 
 namespace {
-// Windows-1252 where it differs from Latin-1 (0x80 to 0x9F); 0 marks the five unused bytes.
-constexpr char16_t Cp1252High[32] = { 0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D,
-    0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178 };
+    // Windows-1252 where it differs from Latin-1 (0x80 to 0x9F); 0 marks the five unused bytes.
+    constexpr char16_t Cp1252High[32] = { 0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D,
+        0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178 };
 
-QString fromCp1252(const QByteArray& bytes)
-{
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* p = out.data();
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        char16_t u = b;
-        if (b >= 0x80 && b < 0xA0)
-            u = Cp1252High[b - 0x80] ? Cp1252High[b - 0x80] : char16_t(0xFFFD);
-        *p++ = QChar(u);
+    QString fromCp1252(const QByteArray& bytes)
+    {
+        QString out(bytes.size(), Qt::Uninitialized);
+        QChar* p = out.data();
+        for (const char ch : bytes) {
+            const auto b = static_cast<unsigned char>(ch);
+            char16_t u = b;
+            if (b >= 0x80 && b < 0xA0)
+                u = Cp1252High[b - 0x80] ? Cp1252High[b - 0x80] : char16_t(0xFFFD);
+            *p++ = QChar(u);
+        }
+        return out;
     }
-    return out;
-}
 
-QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, bool* error)
-{
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (error)
-        *error = decoder.hasError();
-    return text;
-}
+    QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, bool* error)
+    {
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+        QString text = decoder.decode(bytes);
+        if (error)
+            *error = decoder.hasError();
+        return text;
+    }
 
-bool isSpace(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
+    bool isSpace(QChar c)
+    {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+    }
 
-void appendCodePoint(QString& out, char32_t cp)
-{
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        cp = 0xFFFD;
-    if (cp == 0xA0)
-        cp = u' '; // a no-break space is a space in a question
-    out.append(QString::fromUcs4(&cp, 1));
-}
+    void appendCodePoint(QString& out, char32_t cp)
+    {
+        if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            cp = 0xFFFD;
+        if (cp == 0xA0)
+            cp = u' '; // a no-break space is a space in a question
+        out.append(QString::fromUcs4(&cp, 1));
+    }
 
-// Decodes "&...;" starting at text[i] (the '&'); returns the length used, 0 when it is no
-// entity.
-qsizetype decodeEntity(QStringView text, qsizetype i, QString& out)
-{
-    const qsizetype n = text.size();
-    qsizetype j = i + 1;
-    const qsizetype end = std::min(n, i + 34);
-    while (j < end && text[j] != u';' && (text[j].isLetterOrNumber() || text[j] == u'#'))
-        ++j;
-    if (j >= end || text[j] != u';' || j == i + 1)
-        return 0;
-    const QStringView body = text.mid(i + 1, j - i - 1);
-    if (body.startsWith(u'#')) {
-        bool ok = false;
-        quint64 value = 0;
-        if (body.size() > 2 && (body[1] == u'x' || body[1] == u'X'))
-            value = body.mid(2).toULongLong(&ok, 16);
-        else if (body.size() > 1)
-            value = body.mid(1).toULongLong(&ok, 10);
-        if (!ok)
+    // Decodes "&...;" starting at text[i] (the '&'); returns the length used, 0 when it is no
+    // entity.
+    qsizetype decodeEntity(QStringView text, qsizetype i, QString& out)
+    {
+        const qsizetype n = text.size();
+        qsizetype j = i + 1;
+        const qsizetype end = std::min(n, i + 34);
+        while (j < end && text[j] != u';' && (text[j].isLetterOrNumber() || text[j] == u'#'))
+            ++j;
+        if (j >= end || text[j] != u';' || j == i + 1)
             return 0;
-        appendCodePoint(out, value > 0x10FFFF ? char32_t(0xFFFD) : char32_t(value));
+        const QStringView body = text.mid(i + 1, j - i - 1);
+        if (body.startsWith(u'#')) {
+            bool ok = false;
+            quint64 value = 0;
+            if (body.size() > 2 && (body[1] == u'x' || body[1] == u'X'))
+                value = body.mid(2).toULongLong(&ok, 16);
+            else if (body.size() > 1)
+                value = body.mid(1).toULongLong(&ok, 10);
+            if (!ok)
+                return 0;
+            appendCodePoint(out, value > 0x10FFFF ? char32_t(0xFFFD) : char32_t(value));
+            return j - i + 1;
+        }
+        const char32_t cp = namedEntity(body);
+        if (!cp)
+            return 0;
+        appendCodePoint(out, cp);
         return j - i + 1;
     }
-    const char32_t cp = namedEntity(body);
-    if (!cp)
-        return 0;
-    appendCodePoint(out, cp);
-    return j - i + 1;
-}
 
-// Text between tags, with its entities decoded.
-QString decodeEntities(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'&')
-            continue;
-        QString decoded;
-        const qsizetype used = decodeEntity(text, i, decoded);
-        if (!used)
-            continue;
-        out.append(text.mid(start, i - start));
-        out.append(decoded);
-        i += used - 1;
-        start = i + 1;
+    // Text between tags, with its entities decoded.
+    QString decodeEntities(QStringView text)
+    {
+        QString out;
+        out.reserve(text.size());
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != u'&')
+                continue;
+            QString decoded;
+            const qsizetype used = decodeEntity(text, i, decoded);
+            if (!used)
+                continue;
+            out.append(text.mid(start, i - start));
+            out.append(decoded);
+            i += used - 1;
+            start = i + 1;
+        }
+        out.append(text.mid(start));
+        return out;
     }
-    out.append(text.mid(start));
-    return out;
-}
 
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'-' || c == u':' || c == u'_';
-}
+    bool isNameChar(QChar c)
+    {
+        return c.isLetterOrNumber() || c == u'-' || c == u':' || c == u'_';
+    }
 } // namespace
 
 DecodedText decodeText(const QByteArray& bytes)
@@ -364,14 +364,14 @@ char32_t namedEntity(QStringView name)
         static const char* const latin1[96] = { "nbsp", "iexcl", "cent", "pound", "curren", "yen",
             "brvbar", "sect", "uml", "copy", "ordf", "laquo", "not", "shy", "reg", "macr", "deg",
             "plusmn", "sup2", "sup3", "acute", "micro", "para", "middot", "cedil", "sup1", "ordm",
-            "raquo", "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",
-            "Atilde", "Auml", "Aring", "AElig", "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml",
-            "Igrave", "Iacute", "Icirc", "Iuml", "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc",
-            "Otilde", "Ouml", "times", "Oslash", "Ugrave", "Uacute", "Ucirc", "Uuml", "Yacute",
-            "THORN", "szlig", "agrave", "aacute", "acirc", "atilde", "auml", "aring", "aelig",
-            "ccedil", "egrave", "eacute", "ecirc", "euml", "igrave", "iacute", "icirc", "iuml",
-            "eth", "ntilde", "ograve", "oacute", "ocirc", "otilde", "ouml", "divide", "oslash",
-            "ugrave", "uacute", "ucirc", "uuml", "yacute", "thorn", "yuml" };
+            "raquo", "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc", "Atilde",
+            "Auml", "Aring", "AElig", "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml", "Igrave",
+            "Iacute", "Icirc", "Iuml", "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde",
+            "Ouml", "times", "Oslash", "Ugrave", "Uacute", "Ucirc", "Uuml", "Yacute", "THORN",
+            "szlig", "agrave", "aacute", "acirc", "atilde", "auml", "aring", "aelig", "ccedil",
+            "egrave", "eacute", "ecirc", "euml", "igrave", "iacute", "icirc", "iuml", "eth",
+            "ntilde", "ograve", "oacute", "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave",
+            "uacute", "ucirc", "uuml", "yacute", "thorn", "yuml" };
         for (int k = 0; k < 96; ++k)
             h.insert(QString::fromLatin1(latin1[k]), char32_t(160 + k));
         const std::pair<const char*, char32_t> others[] = { { "amp", u'&' }, { "lt", u'<' },

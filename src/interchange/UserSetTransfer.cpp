@@ -9,18 +9,18 @@
 namespace Interchange {
 
 namespace {
-const QString ChoiceField[6] = { QStringLiteral("Q1"), QStringLiteral("Q2"), QStringLiteral("Q3"),
-    QStringLiteral("Q4"), QStringLiteral("Q5"), QStringLiteral("Q6") };
-const QString KeyField[6] = { QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"),
-    QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("A6") };
+    const QString ChoiceField[6] = { QStringLiteral("Q1"), QStringLiteral("Q2"),
+        QStringLiteral("Q3"), QStringLiteral("Q4"), QStringLiteral("Q5"), QStringLiteral("Q6") };
+    const QString KeyField[6] = { QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"),
+        QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("A6") };
 
-void storePendingChange(Table& table)
-{
-    if (table.state() == Table::Insert)
-        throw AppError(QStringLiteral("Save or cancel the new item first."));
-    if (table.state() == Table::Edit)
-        table.post();
-}
+    void storePendingChange(Table& table)
+    {
+        if (table.state() == Table::Insert)
+            throw AppError(QStringLiteral("Save or cancel the new item first."));
+        if (table.state() == Table::Edit)
+            table.post();
+    }
 } // namespace
 
 QList<Item> readUserSet(Table& table)

@@ -8,34 +8,34 @@
 namespace Interchange {
 
 namespace {
-quint16 u16(const QByteArray& d, qint64 at)
-{
-    const auto* p = reinterpret_cast<const uchar*>(d.constData() + at);
-    return quint16(p[0] | (p[1] << 8));
-}
+    quint16 u16(const QByteArray& d, qint64 at)
+    {
+        const auto* p = reinterpret_cast<const uchar*>(d.constData() + at);
+        return quint16(p[0] | (p[1] << 8));
+    }
 
-quint32 u32(const QByteArray& d, qint64 at)
-{
-    const auto* p = reinterpret_cast<const uchar*>(d.constData() + at);
-    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-}
+    quint32 u32(const QByteArray& d, qint64 at)
+    {
+        const auto* p = reinterpret_cast<const uchar*>(d.constData() + at);
+        return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+    }
 
-void put16(QByteArray& out, quint16 v)
-{
-    out.append(char(v & 0xFF));
-    out.append(char(v >> 8));
-}
+    void put16(QByteArray& out, quint16 v)
+    {
+        out.append(char(v & 0xFF));
+        out.append(char(v >> 8));
+    }
 
-void put32(QByteArray& out, quint32 v)
-{
-    put16(out, quint16(v & 0xFFFF));
-    put16(out, quint16(v >> 16));
-}
+    void put32(QByteArray& out, quint32 v)
+    {
+        put16(out, quint16(v & 0xFFFF));
+        put16(out, quint16(v >> 16));
+    }
 
-constexpr quint32 LocalSignature = 0x04034b50;
-constexpr quint32 CentralSignature = 0x02014b50;
-constexpr quint32 EndSignature = 0x06054b50;
-constexpr int MaxEntries = Limits::MaxItems + 1000;
+    constexpr quint32 LocalSignature = 0x04034b50;
+    constexpr quint32 CentralSignature = 0x02014b50;
+    constexpr quint32 EndSignature = 0x06054b50;
+    constexpr int MaxEntries = Limits::MaxItems + 1000;
 } // namespace
 
 ZipReader::ZipReader(const QByteArray& data)
@@ -158,8 +158,8 @@ std::optional<QByteArray> ZipReader::read(const QString& name, QString* error) c
             return fail(QStringLiteral("its packed data is damaged"));
         out.truncate(qsizetype(e.size));
     } else {
-        return fail(QStringLiteral("it is packed with method %1, which is not supported")
-                        .arg(e.method));
+        return fail(
+            QStringLiteral("it is packed with method %1, which is not supported").arg(e.method));
     }
     const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.constData()), uInt(out.size()));
     if (crc != e.crc)
@@ -171,7 +171,8 @@ std::optional<QByteArray> ZipReader::read(const QString& name, QString* error) c
 void ZipWriter::add(const QString& name, const QByteArray& data)
 {
     const QByteArray rawName = name.toUtf8();
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()));
+    const uLong crc
+        = crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()));
     QByteArray packed;
     z_stream z {};
     deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
@@ -185,8 +186,8 @@ void ZipWriter::add(const QString& name, const QByteArray& data)
     deflateEnd(&z);
 
     const QDateTime now = QDateTime::currentDateTime();
-    const quint16 time = quint16((now.time().hour() << 11) | (now.time().minute() << 5)
-        | (now.time().second() / 2));
+    const quint16 time = quint16(
+        (now.time().hour() << 11) | (now.time().minute() << 5) | (now.time().second() / 2));
     const quint16 date = quint16(((std::max(1980, now.date().year()) - 1980) << 9)
         | (now.date().month() << 5) | now.date().day());
     const quint32 offset = quint32(m_out.size());

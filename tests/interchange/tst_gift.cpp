@@ -68,16 +68,13 @@ private Q_SLOTS:
             << QStringList { "Q? | %abc%x / y | A | single | s0 | " } << QStringList();
         QTest::newRow("feedback on the right answers is the explanation")
             << QByteArray("Q? {=a#Because. ~b#No. =c#Because.}")
-            << QStringList { "Q? | a / b / c | AC | multiple | s0 | Because." }
-            << QStringList();
+            << QStringList { "Q? | a / b / c | AC | multiple | s0 | Because." } << QStringList();
         QTest::newRow("text before the first answer")
-            << QByteArray("Q? {junk =a ~b}")
-            << QStringList { "Q? | a / b | A | single | s0 | " }
+            << QByteArray("Q? {junk =a ~b}") << QStringList { "Q? | a / b | A | single | s0 | " }
             << QStringList { "L1 #1 note: The text before the first answer is ignored." };
         QTest::newRow("line break escape and a missing word before a full stop")
             << QByteArray("First\\nsecond {=a ~b}.")
-            << QStringList { "First\nsecond _____. | a / b | A | single | s0 | " }
-            << QStringList();
+            << QStringList { "First\nsecond _____. | a / b | A | single | s0 | " } << QStringList();
         QTest::newRow("HTML by default only when it is HTML")
             << QByteArray("What is <b>DNS</b>?{=a ~b}\n\nIs 3 < 4 &c?{=yes ~no}")
             << QStringList { "What is DNS? | a / b | A | single | s0 | ",

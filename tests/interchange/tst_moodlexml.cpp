@@ -87,14 +87,16 @@ private Q_SLOTS:
             << "L4 #0 file: The XML cannot be read here: Premature end of document. The rest of "
                "the file is not read.";
         QTest::newRow("an entity HTML knows but XML does not")
-            << quiz(Simple + "<question type=\"multichoice\"><questiontext><text>a&nbsp;b"
-                             "</text></questiontext></question>")
+            << quiz(Simple
+                   + "<question type=\"multichoice\"><questiontext><text>a&nbsp;b"
+                     "</text></questiontext></question>")
             << 1
             << "L4 #0 file: The XML cannot be read here: Entity 'nbsp' not declared. The rest of "
                "the file is not read.";
         QTest::newRow("bytes that are not UTF-8")
-            << quiz(Simple + "<question type=\"multichoice\"><questiontext><text>Qu\xe9?"
-                             "</text></questiontext></question>")
+            << quiz(Simple
+                   + "<question type=\"multichoice\"><questiontext><text>Qu\xe9?"
+                     "</text></questiontext></question>")
             << 0
             << "L1 #0 file: The XML cannot be read here: Encountered incorrectly encoded "
                "content. The rest of the file is not read.";
@@ -125,8 +127,8 @@ private Q_SLOTS:
     void utf16()
     {
         QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-        const QByteArray file = encoder.encode(QString::fromUtf8(
-            quiz(Simple).replace("UTF-8", "UTF-16").replace("Q?", "Qué?")));
+        const QByteArray file = encoder.encode(
+            QString::fromUtf8(quiz(Simple).replace("UTF-8", "UTF-16").replace("Q?", "Qué?")));
         const ReadResult r = read(file);
         QCOMPARE(ItemText::describe(r.acceptedItems()),
             QStringList { QString::fromUtf8("Qué? | a / b | A | single | s0 | ") });
@@ -154,41 +156,40 @@ private Q_SLOTS:
                 QStringLiteral("AC"), true, 5, QStringLiteral("Because.")),
         };
         QCOMPARE(QString::fromUtf8(writeMoodleXml(items)),
-            QStringLiteral(
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<quiz>\n"
-                "  <question type=\"category\">\n"
-                "    <category>\n"
-                "      <text>$course$/top/Korvane/Monitoring and Optimization</text>\n"
-                "    </category>\n"
-                "  </question>\n"
-                "  <question type=\"multichoice\">\n"
-                "    <name>\n"
-                "      <text>Item 1</text>\n"
-                "    </name>\n"
-                "    <questiontext format=\"plain_text\">\n"
-                "      <text>Which two?\n&lt;b&gt;bold&lt;/b&gt; &amp; more</text>\n"
-                "    </questiontext>\n"
-                "    <generalfeedback format=\"plain_text\">\n"
-                "      <text>Because.</text>\n"
-                "    </generalfeedback>\n"
-                "    <defaultgrade>1</defaultgrade>\n"
-                "    <penalty>0</penalty>\n"
-                "    <hidden>0</hidden>\n"
-                "    <single>false</single>\n"
-                "    <shuffleanswers>true</shuffleanswers>\n"
-                "    <answernumbering>abc</answernumbering>\n"
-                "    <answer fraction=\"50\" format=\"plain_text\">\n"
-                "      <text>x</text>\n"
-                "    </answer>\n"
-                "    <answer fraction=\"-100\" format=\"plain_text\">\n"
-                "      <text>y</text>\n"
-                "    </answer>\n"
-                "    <answer fraction=\"50\" format=\"plain_text\">\n"
-                "      <text>z</text>\n"
-                "    </answer>\n"
-                "  </question>\n"
-                "</quiz>\n"));
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<quiz>\n"
+                           "  <question type=\"category\">\n"
+                           "    <category>\n"
+                           "      <text>$course$/top/Korvane/Monitoring and Optimization</text>\n"
+                           "    </category>\n"
+                           "  </question>\n"
+                           "  <question type=\"multichoice\">\n"
+                           "    <name>\n"
+                           "      <text>Item 1</text>\n"
+                           "    </name>\n"
+                           "    <questiontext format=\"plain_text\">\n"
+                           "      <text>Which two?\n&lt;b&gt;bold&lt;/b&gt; &amp; more</text>\n"
+                           "    </questiontext>\n"
+                           "    <generalfeedback format=\"plain_text\">\n"
+                           "      <text>Because.</text>\n"
+                           "    </generalfeedback>\n"
+                           "    <defaultgrade>1</defaultgrade>\n"
+                           "    <penalty>0</penalty>\n"
+                           "    <hidden>0</hidden>\n"
+                           "    <single>false</single>\n"
+                           "    <shuffleanswers>true</shuffleanswers>\n"
+                           "    <answernumbering>abc</answernumbering>\n"
+                           "    <answer fraction=\"50\" format=\"plain_text\">\n"
+                           "      <text>x</text>\n"
+                           "    </answer>\n"
+                           "    <answer fraction=\"-100\" format=\"plain_text\">\n"
+                           "      <text>y</text>\n"
+                           "    </answer>\n"
+                           "    <answer fraction=\"50\" format=\"plain_text\">\n"
+                           "      <text>z</text>\n"
+                           "    </answer>\n"
+                           "  </question>\n"
+                           "</quiz>\n"));
     }
 };
 
