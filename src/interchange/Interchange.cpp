@@ -366,8 +366,8 @@ QByteArray writeData(const QList<Item>& items, Format format)
 QString formatLosses(Format format)
 {
     if (format == Format::Aiken)
-        return QStringLiteral("Aiken files hold only the questions, their choices and the correct "
-                              "letters: sections and explanations are not written, and an item "
+        return QStringLiteral("Aiken files hold only the questions, their choices and the correct\n"
+                              "letters: sections and explanations are not written, and an item\n"
                               "with one correct choice comes back as single response.");
     return {};
 }
