@@ -49,8 +49,7 @@ const FileType ExportTypes[] = {
     { "Aiken (*.txt)", Format::Aiken, "txt" },
 };
 
-template <size_t N>
-const FileType& typeOf(const FileType (&types)[N], const QString& filter)
+template <size_t N> const FileType& typeOf(const FileType (&types)[N], const QString& filter)
 {
     for (const FileType& t : types) {
         if (filter == QLatin1String(t.filter))
@@ -59,8 +58,7 @@ const FileType& typeOf(const FileType (&types)[N], const QString& filter)
     return types[0];
 }
 
-template <size_t N>
-QStringList filtersOf(const FileType (&types)[N])
+template <size_t N> QStringList filtersOf(const FileType (&types)[N])
 {
     QStringList out;
     for (const FileType& t : types)
@@ -94,8 +92,8 @@ public:
         dialog.setNameFilters(filtersOf(ExportTypes));
         dialog.setDefaultSuffix(QString::fromLatin1(ExportTypes[0].suffix));
         // The name gets the suffix of the type chosen when it has none.
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-            [&dialog](const QString& filter) {
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
                 dialog.setDefaultSuffix(QString::fromLatin1(typeOf(ExportTypes, filter).suffix));
             });
         if (!m_folder.isEmpty())
@@ -114,8 +112,17 @@ private:
 
 QuestionFileDialogs* g_dialogs = nullptr;
 
-enum Column { NumberColumn, LineColumn, QuestionColumn, ChoicesColumn, CorrectColumn, TypeColumn,
-    SectionColumn, ImportColumn, ColumnCount };
+enum Column {
+    NumberColumn,
+    LineColumn,
+    QuestionColumn,
+    ChoicesColumn,
+    CorrectColumn,
+    TypeColumn,
+    SectionColumn,
+    ImportColumn,
+    ColumnCount
+};
 
 QString placeOf(const QString& where, int line)
 {
@@ -155,8 +162,8 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        static const char* const titles[ColumnCount] = { "Item", "Line", "Question", "Choices",
-            "Correct", "Type", "Section", "Import" };
+        static const char* const titles[ColumnCount]
+            = { "Item", "Line", "Question", "Choices", "Correct", "Type", "Section", "Import" };
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
             && section < ColumnCount)
             return QString::fromLatin1(titles[section]);
@@ -301,9 +308,8 @@ TImportForm::TImportForm(QWidget* parent)
     sectionRow->addWidget(SectionBox);
     sectionRow->addStretch(1);
     layout->addLayout(sectionRow);
-    connect(SectionBox, &QComboBox::currentIndexChanged, this, [this] {
-        static_cast<FoundItemsModel*>(m_model)->setDefaultSection(DefaultSection());
-    });
+    connect(SectionBox, &QComboBox::currentIndexChanged, this,
+        [this] { static_cast<FoundItemsModel*>(m_model)->setDefaultSection(DefaultSection()); });
 
     auto* bottom = new QHBoxLayout;
     ProgressBar1 = new QProgressBar;
@@ -377,9 +383,9 @@ void TImportForm::ShowResult()
     if (found == 0)
         summary = QStringLiteral("No items were found in the file.");
     else if (accepted == found)
-        summary = found == 1 ? QStringLiteral("1 item was found; it will be imported.")
-                             : QStringLiteral("%1 items were found; all of them will be imported.")
-                                   .arg(found);
+        summary = found == 1
+            ? QStringLiteral("1 item was found; it will be imported.")
+            : QStringLiteral("%1 items were found; all of them will be imported.").arg(found);
     else
         summary = QStringLiteral("%1 %2 found: %3 will be imported, %4 %5 left out.")
                       .arg(found)
@@ -396,10 +402,10 @@ void TImportForm::ShowResult()
     const QIcon note = style()->standardIcon(QStyle::SP_MessageBoxInformation);
     const QIcon file = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     for (const Interchange::Problem& p : std::as_const(m_result.problems)) {
-        auto* row = new QTreeWidgetItem({ placeOf(p.where, p.line),
-            p.item ? QString::number(p.item) : QString(), p.text });
+        auto* row = new QTreeWidgetItem(
+            { placeOf(p.where, p.line), p.item ? QString::number(p.item) : QString(), p.text });
         row->setIcon(0,
-            p.kind == Interchange::Problem::LeftOut ? leftOut
+            p.kind == Interchange::Problem::LeftOut    ? leftOut
                 : p.kind == Interchange::Problem::Note ? note
                                                        : file);
         row->setToolTip(2, p.text);
@@ -407,8 +413,8 @@ void TImportForm::ShowResult()
         rows << row;
     }
     if (m_result.truncated)
-        rows << new QTreeWidgetItem({ QString(), QString(),
-            QStringLiteral("More problems are not listed.") });
+        rows << new QTreeWidgetItem(
+            { QString(), QString(), QStringLiteral("More problems are not listed.") });
     ProblemList->addTopLevelItems(rows);
     ProgressBar1->setValue(0);
     ImportBtn->setEnabled(accepted > 0 && m_userSet);
@@ -440,8 +446,8 @@ void TImportForm::ImportBtnClick()
     ProgressBar1->setValue(0);
     Interchange::AppendOutcome outcome;
     try {
-        outcome = Interchange::appendToUserSet(*m_userSet, items, DefaultSection(),
-            [this](int written) {
+        outcome = Interchange::appendToUserSet(
+            *m_userSet, items, DefaultSection(), [this](int written) {
                 if (written % 25 != 0)
                     return true;
                 ProgressBar1->setValue(written);
