@@ -57,7 +57,10 @@ void readAiken(const QByteArray& data, Collector& collector)
     if (decoded.fallback)
         collector.note(
             0, QStringLiteral("The file is not UTF-8 text; it was read as Windows-1252."));
-    const QString& text = decoded.text;
+    // A carriage return alone ends a line too.
+    QString text = decoded.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
 
     enum State { Between, Question, Choices };
     State state = Between;

@@ -9,9 +9,10 @@ namespace Interchange {
 
 namespace {
     // The characters a backslash makes plain. While a question is taken apart, each escaped one
-    // stands in as a private-use character, so that only the unescaped ones have a meaning.
+    // stands in as a noncharacter (which no question text holds: they are dropped from the file
+    // first), so that only the unescaped ones have a meaning.
     const QString Specials = QStringLiteral("\\~=#{}:");
-    constexpr char16_t PlainBase = 0xE000;
+    constexpr char16_t PlainBase = 0xFDD0;
 
     QString protect(QStringView s)
     {
@@ -19,6 +20,8 @@ namespace {
         out.reserve(s.size());
         for (qsizetype i = 0; i < s.size(); ++i) {
             const QChar c = s[i];
+            if (c.unicode() >= 0xFDD0 && c.unicode() <= 0xFDEF)
+                continue;
             if (c == u'\\' && i + 1 < s.size()) {
                 const QChar next = s[i + 1];
                 const qsizetype special = Specials.indexOf(next);

@@ -204,8 +204,9 @@ QString cleanText(const QString& text)
                 ++i;
             continue;
         }
+        // Control characters, and the noncharacters no file should hold.
         if ((u < 0x20 && u != u'\n' && u != u'\t') || (u >= 0x7F && u < 0xA0) || u == 0xFFFE
-            || u == 0xFFFF)
+            || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF))
             continue;
         out.append(c);
     }

@@ -449,15 +449,35 @@ namespace {
             collector.fileProblem(0, QStringLiteral("The package holds no QTI items."));
     }
 
-    // Text over lines: the lines with <br/> between them.
-    void writeLines(QXmlStreamWriter& w, const QString& text)
+    // True when a text's white space would not survive as XHTML text: runs of spaces, tabs, spaces
+    // at the ends of lines.
+    bool needsPre(const QString& text)
     {
+        if (text.contains(u'\t') || text.contains(QStringLiteral("  ")))
+            return true;
+        for (QStringView line : QStringView(text).split(u'\n')) {
+            if (line.startsWith(u' ') || line.endsWith(u' '))
+                return true;
+        }
+        return false;
+    }
+
+    // A text as block content: a paragraph with <br/> between its lines, or preformatted when its
+    // white space matters.
+    void writeBlock(QXmlStreamWriter& w, const QString& text)
+    {
+        if (needsPre(text)) {
+            w.writeTextElement(QStringLiteral("pre"), text);
+            return;
+        }
+        w.writeStartElement(QStringLiteral("p"));
         const QStringList lines = text.split(u'\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
                 w.writeEmptyElement(QStringLiteral("br"));
             w.writeCharacters(lines[i]);
         }
+        w.writeEndElement();
     }
 
     QByteArray itemDocument(const Item& item, const QString& identifier, int number)
@@ -507,9 +527,7 @@ namespace {
         }
 
         w.writeStartElement(QStringLiteral("itemBody"));
-        w.writeStartElement(QStringLiteral("p"));
-        writeLines(w, item.question);
-        w.writeEndElement();
+        writeBlock(w, item.question);
         w.writeStartElement(QStringLiteral("choiceInteraction"));
         w.writeAttribute(QStringLiteral("responseIdentifier"), QStringLiteral("RESPONSE"));
         w.writeAttribute(QStringLiteral("shuffle"), QStringLiteral("false"));
@@ -518,7 +536,7 @@ namespace {
         for (int i = 0; i < item.choices.size(); ++i) {
             w.writeStartElement(QStringLiteral("simpleChoice"));
             w.writeAttribute(QStringLiteral("identifier"), QString(QChar(u'A' + i)));
-            writeLines(w, item.choices[i]);
+            writeBlock(w, item.choices[i]);
             w.writeEndElement();
         }
         w.writeEndElement();
@@ -560,7 +578,7 @@ namespace {
             w.writeAttribute(QStringLiteral("identifier"), QStringLiteral("EXPLANATION"));
             w.writeAttribute(QStringLiteral("showHide"), QStringLiteral("show"));
             w.writeAttribute(QStringLiteral("title"), QStringLiteral("Explanation"));
-            writeLines(w, item.explanation);
+            writeBlock(w, item.explanation);
             w.writeEndElement();
         }
         w.writeEndElement();

@@ -204,6 +204,8 @@ public:
             return letters.join(QStringLiteral(", "));
         }
         case TypeColumn:
+            if (!found.accepted)
+                return QString();
             return item.multiple ? QStringLiteral("Multiple") : QStringLiteral("Single");
         case SectionColumn:
             if (!found.accepted)
@@ -317,7 +319,9 @@ TImportForm::TImportForm(QWidget* parent)
     ProgressBar1->setRange(0, 1000);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-    bottom->addWidget(ProgressBar1, 1);
+    ProgressBar1->hide(); // shown while the file is read or its items are written
+    bottom->addWidget(ProgressBar1, 3);
+    bottom->addStretch(1);
     ImportBtn = new QPushButton(QStringLiteral("&Import"));
     ImportBtn->setObjectName(QStringLiteral("ImportBtn"));
     ImportBtn->setDefault(true);
@@ -358,6 +362,7 @@ bool TImportForm::LoadFile(const QString& path, Format format)
     ImportBtn->setEnabled(false);
     FileLabel->setText(QStringLiteral("Reading %1 ...").arg(QFileInfo(path).fileName()));
     ProgressBar1->setValue(0);
+    ProgressBar1->show();
     m_result = Interchange::readFile(path, format, [this](int permille) {
         ProgressBar1->setValue(permille);
         return KeepGoing();
@@ -416,7 +421,7 @@ void TImportForm::ShowResult()
         rows << new QTreeWidgetItem(
             { QString(), QString(), QStringLiteral("More problems are not listed.") });
     ProblemList->addTopLevelItems(rows);
-    ProgressBar1->setValue(0);
+    ProgressBar1->hide();
     ImportBtn->setEnabled(accepted > 0 && m_userSet);
 }
 
@@ -444,6 +449,7 @@ void TImportForm::ImportBtnClick()
     SectionBox->setEnabled(false);
     ProgressBar1->setRange(0, int(items.size()));
     ProgressBar1->setValue(0);
+    ProgressBar1->show();
     Interchange::AppendOutcome outcome;
     try {
         outcome = Interchange::appendToUserSet(
@@ -459,7 +465,7 @@ void TImportForm::ImportBtnClick()
         ImportBtn->setEnabled(true);
         SectionBox->setEnabled(true);
         ProgressBar1->setRange(0, 1000);
-        ProgressBar1->setValue(0);
+        ProgressBar1->hide();
         throw;
     }
     m_busy = false;

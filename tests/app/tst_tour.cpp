@@ -11,6 +11,7 @@
 #include "grading/ScoreUnit.h"
 #include "review/NoteUnit.h"
 #include "review/ReviewUnit.h"
+#include "sampler/ImportUnit.h"
 #include "sampler/SamplerUnit.h"
 #include "settings/OptionsUnit.h"
 #include "store/Table.h"
@@ -39,6 +40,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 class TestTour : public QObject {
     Q_OBJECT
@@ -195,6 +197,42 @@ private Q_SLOTS:
             QVERIFY(!QImage(shot).isNull());
         QVERIFY(f->isVisible());
         f->hide();
+    }
+
+    // The preview of a question file that Import questions shows, with a problem chosen.
+    void importPreview()
+    {
+        struct Files : QuestionFileDialogs {
+            Files() { install(this); }
+            ~Files() override { install(nullptr); }
+            QString chooseImportFile(QWidget*, Interchange::Format* format) override
+            {
+                *format = Interchange::Format::Unknown;
+                return TestSupport::sourceDir()
+                    + QStringLiteral("/tests/interchange/samples/gift.gift");
+            }
+            QString chooseExportFile(QWidget*, Interchange::Format*) override { return {}; }
+        } files;
+        TSamplerForm* s = forms().SamplerForm;
+        s->OpenUserSet();
+        s->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        QString shot;
+        QTimer::singleShot(300, [&] {
+            auto* form = qobject_cast<TImportForm*>(QApplication::activeModalWidget());
+            QVERIFY(form);
+            form->ProblemList->setCurrentItem(form->ProblemList->topLevelItem(1));
+            Q_EMIT form->ProblemList->itemActivated(form->ProblemList->topLevelItem(1), 0);
+            QTest::qWait(30);
+            shot = TestSupport::saveShot(form, QStringLiteral("08-sampler-import-preview"));
+            form->reject();
+        });
+        s->ImportQuestions1->trigger();
+        QVERIFY(!QImage(shot).isNull());
+        ScriptedMessageBoxes boxes;
+        boxes.answer(MessageBoxes::Ok);
+        s->close();
+        forms().MainForm->hide();
     }
 
     // The options dialog on each of its tabs, and the font dialog that its Change Font opens.
