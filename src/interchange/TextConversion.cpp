@@ -132,6 +132,13 @@ DecodedText decodeText(const QByteArray& bytes)
             out.fallback = true;
         }
     }
+    // Control characters (but tabs and line ends) and noncharacters go.
+    const auto unwanted = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\n' && u != u'\r' && u != u'\t') || (u >= 0x7F && u < 0xA0)
+            || u == 0xFFFE || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF);
+    };
+    out.text.removeIf(unwanted);
     return out;
 }
 

@@ -14,7 +14,8 @@ struct DecodedText {
 
 // Text of a file: UTF-8 or UTF-16/32 as a byte order mark says, otherwise UTF-8 when the bytes
 // are valid UTF-8, otherwise Windows-1252 (what spreadsheets on Windows write). The mark is
-// dropped.
+// dropped, and so is every character that no stored text may hold (see cleanText), so that a
+// reader sees the lines as they will be stored.
 DecodedText decodeText(const QByteArray& bytes);
 
 // Builds plain text from the pieces of an HTML document: white space collapses as a browser

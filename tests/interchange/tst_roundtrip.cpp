@@ -43,8 +43,9 @@ QList<Item> awkwardItems()
             QStringLiteral("A"), false, 3, QString()),
         item(QStringLiteral("Spaces  that   matter\tand a tab"), { QStringLiteral("x  y") },
             QStringLiteral("A"), false, 5, QStringLiteral("  kept  inside  ")),
-        item(QString(5000, u'x') + QStringLiteral("?"), { QString(3000, u'y'), QStringLiteral("z") },
-            QStringLiteral("B"), false, 5, QString(8000, u'w')),
+        item(QString(5000, u'x') + QStringLiteral("?"),
+            { QString(3000, u'y'), QStringLiteral("z") }, QStringLiteral("B"), false, 5,
+            QString(8000, u'w')),
     };
 }
 
@@ -225,8 +226,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<Format>("format");
         QTest::newRow("empty") << QByteArray() << Format::Unknown;
-        QTest::newRow("prose") << QByteArray("Dear reader,\nthis is a letter.\n") << Format::Unknown;
-        QTest::newRow("other XML") << QByteArray("<?xml version=\"1.0\"?><html/>") << Format::Unknown;
+        QTest::newRow("prose") << QByteArray("Dear reader,\nthis is a letter.\n")
+                               << Format::Unknown;
+        QTest::newRow("other XML")
+            << QByteArray("<?xml version=\"1.0\"?><html/>") << Format::Unknown;
         QTest::newRow("broken XML") << QByteArray("<quiz") << Format::Unknown;
         QTest::newRow("UTF-16 GIFT")
             << QByteArray("\xff\xfeQ\0{\0=\0a\0 \0~\0b\0}\0", 18) << Format::Gift;
