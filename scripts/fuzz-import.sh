@@ -40,7 +40,8 @@ for reader in "${readers[@]}"; do
   [ -d "$regressions" ] && cp -n "$regressions"/* "$corpus"/ 2> /dev/null || true
   limit=(-max_total_time="$seconds")
   [ -n "${RUNS:-}" ] && limit=(-runs="$RUNS")
-  echo "== fuzz_import_$reader (${RUNS:+$RUNS runs}${RUNS:-$seconds s})"
+  if [ -n "${RUNS:-}" ]; then what="$RUNS runs"; else what="$seconds s"; fi
+  echo "== fuzz_import_$reader ($what)"
   if ! "$dir/fuzz/fuzz_import_$reader" "${limit[@]}" -max_len=16384 -timeout=20 \
       -rss_limit_mb=2048 -print_final_stats=1 -dict="fuzz/import_${dicts[$reader]:-text}.dict" \
       -artifact_prefix="$artifacts" "$corpus" 2>&1 | grep -E "^(#[0-9]+ +DONE|Done|stat::number_of_executed_units|==[0-9]+==ERROR|Rule broken|SUMMARY)"; then
