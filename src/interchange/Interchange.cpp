@@ -208,6 +208,16 @@ QString cleanText(const QString& text)
         if ((u < 0x20 && u != u'\n' && u != u'\t') || (u >= 0x7F && u < 0xA0) || u == 0xFFFE
             || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF))
             continue;
+        // A surrogate without its other half (some decoders leave them) is no character.
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            out.append(c);
+            out.append(text[++i]);
+            continue;
+        }
+        if (c.isSurrogate()) {
+            out.append(QChar(QChar::ReplacementCharacter));
+            continue;
+        }
         out.append(c);
     }
     return out.trimmed();

@@ -139,6 +139,15 @@ DecodedText decodeText(const QByteArray& bytes)
             || u == 0xFFFE || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF);
     };
     out.text.removeIf(unwanted);
+    // A surrogate without its other half is no character.
+    const qsizetype n = out.text.size();
+    QChar* p = out.text.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i].isHighSurrogate() && i + 1 < n && p[i + 1].isLowSurrogate())
+            ++i;
+        else if (p[i].isSurrogate())
+            p[i] = QChar(QChar::ReplacementCharacter);
+    }
     return out;
 }
 

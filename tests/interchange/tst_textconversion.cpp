@@ -144,6 +144,10 @@ private Q_SLOTS:
         QTest::newRow("noncharacters") << QString::fromUtf8("a\uFDD0b\uFFFF") << "ab";
         QTest::newRow("ends") << "  \n text \n "
                               << "text";
+        const QString smile = QString::fromUtf8("\xF0\x9F\x99\x82");
+        QTest::newRow("lone surrogates")
+            << QStringLiteral("a") + QChar(0xD800) + u'b' + QChar(0xDC00) + u'c' + smile
+            << QStringLiteral("a\uFFFDb\uFFFDc") + smile;
     }
 
     void cleaning()
