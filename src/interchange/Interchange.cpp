@@ -204,9 +204,9 @@ QString cleanText(const QString& text)
                 ++i;
             continue;
         }
-        // Control characters, and the noncharacters no file should hold.
+        // Control characters, the noncharacters no file should hold, and byte order marks.
         if ((u < 0x20 && u != u'\n' && u != u'\t') || (u >= 0x7F && u < 0xA0) || u == 0xFFFE
-            || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF))
+            || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF) || u == 0xFEFF)
             continue;
         // A surrogate without its other half (some decoders leave them) is no character.
         if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {

@@ -141,8 +141,8 @@ private:
     bool m_stopped = false;
 };
 
-// A text made fit for the user set: line breaks as "\n", no control characters, no white space
-// at either end.
+// A text made fit for the user set: line breaks as "\n", no control characters, noncharacters
+// or byte order marks, surrogates only in pairs, no white space at either end.
 QString cleanText(const QString& text);
 
 // The section a category or column names: a path such as "$course$/top/Planning" names a section

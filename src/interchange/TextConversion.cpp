@@ -132,11 +132,11 @@ DecodedText decodeText(const QByteArray& bytes)
             out.fallback = true;
         }
     }
-    // Control characters (but tabs and line ends) and noncharacters go.
+    // Control characters (but tabs and line ends), noncharacters and byte order marks go.
     const auto unwanted = [](QChar c) {
         const char16_t u = c.unicode();
         return (u < 0x20 && u != u'\n' && u != u'\r' && u != u'\t') || (u >= 0x7F && u < 0xA0)
-            || u == 0xFFFE || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF);
+            || u == 0xFFFE || u == 0xFFFF || (u >= 0xFDD0 && u <= 0xFDEF) || u == 0xFEFF;
     };
     out.text.removeIf(unwanted);
     // A surrogate without its other half is no character.

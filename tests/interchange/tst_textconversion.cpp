@@ -141,6 +141,7 @@ private Q_SLOTS:
         QTest::newRow("controls") << QStringLiteral("a\x01\x1b"
                                                     "b\tc\x7f")
                                   << "ab\tc";
+        QTest::newRow("byte order marks") << QString::fromUtf8("\uFEFFa\uFEFFb") << "ab";
         QTest::newRow("noncharacters") << QString::fromUtf8("a\uFDD0b\uFFFF") << "ab";
         QTest::newRow("ends") << "  \n text \n "
                               << "text";
