@@ -3,6 +3,7 @@
 #include "app/AboutUnit.h"
 #include "app/Forms.h"
 #include "app/MainUnit.h"
+#include "sampler/ImportUnit.h"
 #include "sampler/ItemTree.h"
 #include "sampler/Rep1Unit.h"
 #include "sampler/SamplerTexts.h"
@@ -239,6 +240,18 @@ void TSamplerForm::buildMenus()
     Emptyquestionset1 = Items1->addAction(QStringLiteral("E&mpty question set"));
     Emptyquestionset1->setObjectName(QStringLiteral("Emptyquestionset1"));
     connect(Emptyquestionset1, &QAction::triggered, this, &TSamplerForm::Emptyquestionset1Click);
+    // Questions from and to files of other programs; offered while the item actions are.
+    Items1->addSeparator();
+    ImportQuestions1 = Items1->addAction(QStringLiteral("&Import questions..."));
+    ImportQuestions1->setObjectName(QStringLiteral("ImportQuestions1"));
+    ExportQuestionSet1 = Items1->addAction(QStringLiteral("E&xport question set..."));
+    ExportQuestionSet1->setObjectName(QStringLiteral("ExportQuestionSet1"));
+    connect(ImportQuestions1, &QAction::triggered, this, &TSamplerForm::ImportQuestions1Click);
+    connect(ExportQuestionSet1, &QAction::triggered, this, &TSamplerForm::ExportQuestionSet1Click);
+    connect(AddAct, &QAction::changed, this, [this] {
+        ImportQuestions1->setEnabled(AddAct->isEnabled());
+        ExportQuestionSet1->setEnabled(AddAct->isEnabled());
+    });
 
     Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     About1 = Help1->addAction(QStringLiteral("A&bout"));
@@ -773,6 +786,19 @@ void TSamplerForm::Emptyquestionset1Click()
     t->open();
     t->emptyTable();
     RefreshTree();
+}
+
+void TSamplerForm::ImportQuestions1Click()
+{
+    // The section shown is the default for items whose file names none.
+    const int section = SelectedSection() + 1;
+    if (TImportForm::ImportQuestions(this, userSet(), section >= 1 ? section : 1))
+        RefreshTree();
+}
+
+void TSamplerForm::ExportQuestionSet1Click()
+{
+    TImportForm::ExportQuestionSet(this, userSet());
 }
 
 void TSamplerForm::TabSheet2Enter()

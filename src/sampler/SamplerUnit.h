@@ -61,6 +61,8 @@ public:
     QAction* EditAct;
     QAction* DelAct;
     QAction* Emptyquestionset1;
+    QAction* ImportQuestions1;
+    QAction* ExportQuestionSet1;
     QMenu* Help1;
     QAction* About1;
     QToolBar* ToolBar1;
@@ -94,6 +96,8 @@ public Q_SLOTS:
     void EditActExecute();
     void DelActExecute();
     void Emptyquestionset1Click();
+    void ImportQuestions1Click();
+    void ExportQuestionSet1Click();
     void ComboBox1Change();
     void ListBox1Click();
     void TabSheet2Enter();

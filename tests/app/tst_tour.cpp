@@ -15,6 +15,7 @@
 #include "progress/ProgressHistoryUnit.h"
 #include "review/NoteUnit.h"
 #include "review/ReviewUnit.h"
+#include "sampler/ImportUnit.h"
 #include "sampler/SamplerUnit.h"
 #include "settings/OptionsUnit.h"
 #include "store/Table.h"
@@ -300,6 +301,42 @@ private Q_SLOTS:
         QVERIFY(
             !QImage(TestSupport::saveShot(t, QStringLiteral("13b-keys-welcome-focus"))).isNull());
         t->hide();
+    }
+
+    // The preview of a question file that Import questions shows, with a problem chosen.
+    void importPreview()
+    {
+        struct Files : QuestionFileDialogs {
+            Files() { install(this); }
+            ~Files() override { install(nullptr); }
+            QString chooseImportFile(QWidget*, Interchange::Format* format) override
+            {
+                *format = Interchange::Format::Unknown;
+                return TestSupport::sourceDir()
+                    + QStringLiteral("/tests/interchange/samples/gift.gift");
+            }
+            QString chooseExportFile(QWidget*, Interchange::Format*) override { return {}; }
+        } files;
+        TSamplerForm* s = forms().SamplerForm;
+        s->OpenUserSet();
+        s->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        QString shot;
+        QTimer::singleShot(300, [&] {
+            auto* form = qobject_cast<TImportForm*>(QApplication::activeModalWidget());
+            QVERIFY(form);
+            form->ProblemList->setCurrentItem(form->ProblemList->topLevelItem(1));
+            Q_EMIT form->ProblemList->itemActivated(form->ProblemList->topLevelItem(1), 0);
+            QTest::qWait(30);
+            shot = TestSupport::saveShot(form, QStringLiteral("08-sampler-import-preview"));
+            form->reject();
+        });
+        s->ImportQuestions1->trigger();
+        QVERIFY(!QImage(shot).isNull());
+        ScriptedMessageBoxes boxes;
+        boxes.answer(MessageBoxes::Ok);
+        s->close();
+        forms().MainForm->hide();
     }
 
     // The options dialog on each of its tabs, and the font dialog that its Change Font opens.

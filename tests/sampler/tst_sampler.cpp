@@ -364,7 +364,7 @@ private Q_SLOTS:
         writeUserSet({});
         openSampler();
         const QList<QAction*> items = s()->Items1->actions();
-        QCOMPARE(items.size(), 5);
+        QCOMPARE(items.size(), 8); // then a separator, Import questions, Export question set
         QCOMPARE(items[0], s()->AddAct);
         QCOMPARE(items[1], s()->EditAct);
         QCOMPARE(items[2], s()->DelAct);
