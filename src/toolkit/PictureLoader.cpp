@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include <emf2svg.h>
 #include <libwmf/api.h>
@@ -38,24 +40,60 @@ Format formatOf(const QString& fileName)
 
 namespace {
 
-    // Decodes the bytes in the one format the extension named; the content is not sniffed, so a
-    // file whose extension lies is refused as not valid rather than read as something else.
-    QImage decode(const QByteArray& bytes, const char* format)
-    {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, format);
-        reader.setDecideFormatFromContent(false);
-        return reader.read();
-    }
-
     // Metafiles are drawn at 96 pixels per inch, as on a usual screen.
     constexpr double PixelsPerInch = 96.0;
-    // Larger files are not taken for exhibits: the converters get a whole copy in memory.
-    constexpr qsizetype MaxMetafileBytes = 32 * 1024 * 1024;
-    // A picture side beyond this is taken for a damaged header rather than allocated.
-    constexpr int MaxPictureSide = 8192;
+    // Larger files are not taken for exhibits: the converters get a whole copy in memory, and a
+    // picture within the size limits below never needs more.
+    constexpr qint64 MaxMetafileBytes = 32 * 1024 * 1024;
+    constexpr qint64 MaxRasterBytes = 256 * 1024 * 1024;
+
+    [[noreturn]] void tooLarge(double width, double height)
+    {
+        throw AppError(QStringLiteral("Picture is too large: %1 x %2 pixels")
+                           .arg(qint64(width))
+                           .arg(qint64(height)));
+    }
+
+    // Refuses a declared size beyond what an exhibit may have, before anything is allocated.
+    void checkSize(double width, double height)
+    {
+        if (width > MaxSide || height > MaxSide || width * height > double(MaxPixels))
+            tooLarge(width, height);
+    }
+
+    // A reader of Qt's for the bytes; `format` empty lets it tell the format from the content.
+    // Its own allocation limit stands behind the checks of declared sizes, with room for
+    // 64-bit pixels.
+    class Reader {
+    public:
+        Reader(const QByteArray& bytes, const char* format)
+        {
+            m_buffer.setData(bytes);
+            m_buffer.open(QIODevice::ReadOnly);
+            m_reader.setDevice(&m_buffer);
+            if (format) {
+                m_reader.setFormat(format);
+                // The content is not sniffed, so a file whose extension lies is refused as not
+                // valid rather than read as something else.
+                m_reader.setDecideFormatFromContent(false);
+            }
+            m_reader.setAllocationLimit(int(MaxPixels * 8 / (1024 * 1024)));
+        }
+        // The size the picture declares, refused when too large; nothing when the reader cannot
+        // tell it without decoding.
+        void checkDeclaredSize()
+        {
+            const QSize size = m_reader.size();
+            if (size.isValid())
+                checkSize(size.width(), size.height());
+        }
+        QImage read() { return m_reader.read(); }
+        QString errorString() const { return m_reader.errorString(); }
+
+    private:
+        QBuffer m_buffer;
+        QImageReader m_reader;
+    };
 
     quint16 word16(const QByteArray& bytes, qsizetype at)
     {
@@ -75,14 +113,61 @@ namespace {
     }
 
     // Pixels for a length in some unit, rounded to the nearest pixel (halves to even); an empty
-    // size when a side is zero or absurdly large.
+    // size when a side is zero. A size beyond the limits is refused.
     QSize pixelSize(double width, double height)
     {
         const double w = std::nearbyint(std::abs(width));
         const double h = std::nearbyint(std::abs(height));
-        if (w < 1 || h < 1 || w > MaxPictureSide || h > MaxPictureSide)
+        if (w < 1 || h < 1)
             return QSize();
+        checkSize(w, h);
         return QSize(int(w), int(h));
+    }
+
+    // Width and height from a device-independent bitmap header at a place: the 12-byte core
+    // header with 16-bit sides, or any longer one with 32-bit sides (a negative height marks
+    // rows stored top down). Nothing when the header is cut short.
+    std::optional<std::pair<double, double>> bitmapHeaderSize(const QByteArray& bytes, qsizetype at)
+    {
+        if (at < 0 || bytes.size() - at < 12)
+            return std::nullopt;
+        const quint32 headerSize = word32(bytes, at);
+        if (headerSize == 12)
+            return std::pair<double, double>(word16(bytes, at + 4), word16(bytes, at + 6));
+        if (headerSize < 16 || bytes.size() - at < 16)
+            return std::nullopt;
+        return std::pair<double, double>(
+            std::abs(double(int32(bytes, at + 4))), std::abs(double(int32(bytes, at + 8))));
+    }
+
+    // A Windows bitmap: the file header ("BM"), then the bitmap header.
+    void checkBitmapSize(const QByteArray& bytes)
+    {
+        if (bytes.size() < 2 || bytes.at(0) != 'B' || bytes.at(1) != 'M')
+            return; // the reader refuses it
+        if (const auto size = bitmapHeaderSize(bytes, 14))
+            checkSize(size->first, size->second);
+    }
+
+    // A Windows icon: a directory of pictures, the first of which is read. The directory gives
+    // at most 256 pixels a side, but the picture it points to carries its own header: a PNG
+    // one, or a bitmap header whose height counts the colour rows and the mask rows.
+    void checkIconSize(const QByteArray& bytes)
+    {
+        if (bytes.size() < 6 + 16 || word16(bytes, 0) != 0 || word16(bytes, 4) == 0)
+            return; // the reader refuses it, or has nothing to read
+        const qsizetype at = word32(bytes, 6 + 12);
+        if (at < 0 || at >= bytes.size())
+            return;
+        static const QByteArray png("\x89PNG\r\n\x1a\n", 8);
+        if (bytes.mid(at, 8) == png) {
+            if (bytes.size() - at >= 24)
+                checkSize(qFromBigEndian<quint32>(bytes.constData() + at + 16),
+                    qFromBigEndian<quint32>(bytes.constData() + at + 20));
+            return;
+        }
+        if (const auto size = bitmapHeaderSize(bytes, at))
+            checkSize(size->first, size->second / 2);
     }
 
     // Draws SVG text into a transparent picture of the given size.
@@ -215,7 +300,15 @@ namespace {
             device->out = nullptr;
             if (played != wmf_E_None || !text)
                 return QByteArray();
-            return QByteArray(text, qsizetype(length)); // the text itself belongs to the session
+            QByteArray svg(text, qsizetype(length)); // the text itself belongs to the session
+            // libwmf draws every fill half transparent while the background mode is transparent,
+            // which nearly every metafile with text sets; that mode only concerns the gaps of
+            // hatches, dashes and text, so fills are drawn solid as the system draws them.
+            svg.replace("fill-opacity:0.5;", "fill-opacity:1.0;");
+            // Its open lines carry no fill, which SVG takes for a black one; the system never
+            // fills a polyline.
+            svg.replace("<polyline ", "<polyline fill=\"none\" ");
+            return svg;
         }
 
     private:
@@ -331,14 +424,67 @@ namespace {
     // A metafile is told by its content, whichever of the two extensions it carries.
     QImage drawMetafile(const QByteArray& bytes)
     {
-        if (bytes.size() > MaxMetafileBytes)
-            return QImage();
         if (isEnhancedMetafile(bytes))
             return drawEnhancedMetafile(bytes);
         return drawWindowsMetafile(bytes);
     }
 
+    // Files larger than any picture within the limits are refused before they are read.
+    qint64 maxBytes(Format format)
+    {
+        return format == Format::WindowsMetafile || format == Format::EnhancedMetafile
+            ? MaxMetafileBytes
+            : MaxRasterBytes;
+    }
+
+    [[noreturn]] void fileTooLarge(qint64 bytes)
+    {
+        throw AppError(QStringLiteral("Picture file is too large: %1 bytes").arg(bytes));
+    }
+
 } // namespace
+
+QImage decode(const QByteArray& bytes, Format format)
+{
+    if (bytes.size() > maxBytes(format))
+        fileTooLarge(bytes.size());
+    QImage image;
+    switch (format) {
+    case Format::Bitmap: {
+        checkBitmapSize(bytes);
+        Reader reader(bytes, "bmp");
+        reader.checkDeclaredSize();
+        image = reader.read();
+        if (image.isNull())
+            throw AppError(QStringLiteral("Bitmap image is not valid"));
+        break;
+    }
+    case Format::Icon: {
+        checkIconSize(bytes);
+        Reader reader(bytes, "ico");
+        reader.checkDeclaredSize();
+        image = reader.read();
+        if (image.isNull())
+            throw AppError(QStringLiteral("Icon image is not valid"));
+        break;
+    }
+    case Format::WindowsMetafile:
+    case Format::EnhancedMetafile:
+        image = drawMetafile(bytes);
+        if (image.isNull())
+            throw AppError(QStringLiteral("Metafile is not valid"));
+        break;
+    case Format::General: {
+        Reader reader(bytes, nullptr);
+        reader.checkDeclaredSize();
+        image = reader.read();
+        if (image.isNull())
+            throw AppError(reader.errorString());
+        break;
+    }
+    }
+    return image;
+}
 
 QImage load(const QString& fileName)
 {
@@ -348,41 +494,13 @@ QImage load(const QString& fileName)
     QFile file(fileName);
     if (fileName.isEmpty() || QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Cannot open file %1").arg(fileName));
+    if (file.size() > maxBytes(format))
+        fileTooLarge(file.size());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw AppError(QStringLiteral("Cannot open file %1").arg(fileName));
     file.close();
-
-    QImage image;
-    switch (format) {
-    case Format::Bitmap:
-        image = decode(bytes, "bmp");
-        if (image.isNull())
-            throw AppError(QStringLiteral("Bitmap image is not valid"));
-        break;
-    case Format::Icon:
-        image = decode(bytes, "ico");
-        if (image.isNull())
-            throw AppError(QStringLiteral("Icon image is not valid"));
-        break;
-    case Format::WindowsMetafile:
-    case Format::EnhancedMetafile:
-        image = drawMetafile(bytes);
-        if (image.isNull())
-            throw AppError(QStringLiteral("Metafile is not valid"));
-        break;
-    case Format::General: {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        image = reader.read();
-        if (image.isNull())
-            throw AppError(reader.errorString());
-        break;
-    }
-    }
-    return image;
+    return decode(bytes, format);
 }
 
 } // namespace PictureLoader

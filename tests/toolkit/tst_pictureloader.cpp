@@ -343,8 +343,8 @@ private Q_SLOTS:
         // The same picture with a long record loads until the file passes 32 MB.
         QTest::newRow("wmf of 1 MB")
             << "big.wmf" << windowsMetafile(1440, 512 * 1024) << QSize(160, 80) << "";
-        QTest::newRow("wmf over 32 MB")
-            << "huge.wmf" << windowsMetafile(1440, 16 * 1024 * 1024 + 1) << QSize() << invalid;
+        QTest::newRow("wmf over 32 MB") << "huge.wmf" << windowsMetafile(1440, 16 * 1024 * 1024 + 1)
+                                        << QSize() << "Picture file is too large: 33554610 bytes";
     }
     void load()
     {
@@ -479,7 +479,8 @@ private Q_SLOTS:
                 file.write(damaged);
                 file.close();
                 const QString error = failureOf(name);
-                QVERIFY2(error.isEmpty() || error == QStringLiteral("Metafile is not valid"),
+                QVERIFY2(error.isEmpty() || error == QStringLiteral("Metafile is not valid")
+                        || error.startsWith(QStringLiteral("Picture is too large: ")),
                     qPrintable(QStringLiteral("%1 at %2").arg(error).arg(at)));
                 (error.isEmpty() ? loaded : refused)++;
             }
