@@ -10,6 +10,8 @@
 #include <QSvgRenderer>
 #include <QtEndian>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -84,10 +86,19 @@ namespace {
         void checkDeclaredSize()
         {
             const QSize size = m_reader.size();
-            if (size.isValid())
-                checkSize(size.width(), size.height());
+            if (!size.isEmpty() || size.width() < 0 || size.height() < 0)
+                checkSize(std::abs(double(size.width())), std::abs(double(size.height())));
         }
-        QImage read() { return m_reader.read(); }
+        // The format the reader took, told from the content when not given.
+        QByteArray format() const { return m_reader.format(); }
+        // A picture beyond the limits that a reader made all the same is not handed out.
+        QImage read()
+        {
+            QImage image = m_reader.read();
+            if (!image.isNull())
+                checkSize(image.width(), image.height());
+            return image;
+        }
         QString errorString() const { return m_reader.errorString(); }
 
     private:
@@ -197,6 +208,7 @@ namespace {
         QSize size;
         qsizetype endRecord = 0;
         QRect frame;
+        quint32 longestRecord = 3; // in 16-bit words
     };
 
     // Walks the headers and records of a Windows metafile. The size stays empty when the headers
@@ -239,6 +251,7 @@ namespace {
                 windowOrigin = QPoint(int16(bytes, at + 8), int16(bytes, at + 6));
             if (words >= 5 && function == 0x020C)
                 windowExtent = QSize(int16(bytes, at + 8), int16(bytes, at + 6));
+            layout.longestRecord = std::max(layout.longestRecord, words);
             at += qsizetype(words) * 2;
         }
         layout.endRecord = at;
@@ -339,11 +352,27 @@ namespace {
         return probe;
     }
 
-    QImage drawWindowsMetafile(const QByteArray& bytes)
+    // The metafile as libwmf gets it: ended by a closing record of its own size, with the
+    // header's total size and longest record set to what the records hold, since libwmf sizes
+    // its buffers by the header.
+    QByteArray normalised(const QByteArray& bytes, const WindowsMetafileLayout& layout)
     {
-        const WindowsMetafileLayout layout = windowsMetafileLayout(bytes);
+        QByteArray copy = bytes.left(layout.endRecord + 6);
+        qToLittleEndian<quint32>(3, copy.data() + layout.endRecord);
+        qToLittleEndian<quint32>(
+            quint32((copy.size() - PlaceableSize) / 2), copy.data() + PlaceableSize + 6);
+        // The frame's corner pixels are 7 words long.
+        qToLittleEndian<quint32>(
+            std::max<quint32>(layout.longestRecord, 7), copy.data() + PlaceableSize + 12);
+        return copy;
+    }
+
+    QImage drawWindowsMetafile(const QByteArray& original)
+    {
+        const WindowsMetafileLayout layout = windowsMetafileLayout(original);
         if (layout.size.isEmpty())
             return QImage();
+        const QByteArray bytes = normalised(original, layout);
         wmfD_Rect frame {};
         WmfSession probe(withFrameCorners(bytes, layout));
         if (!probe.scan(&frame))
@@ -370,55 +399,264 @@ namespace {
             && word32(bytes, 40) == EmfSignature;
     }
 
-    // The picture size of an enhanced metafile, or an empty size when its records are not sound.
-    QSize enhancedMetafileSize(const QByteArray& bytes)
+    // What the record walk of an enhanced metafile gives: the picture size, and the records that
+    // libemf2svg gets.
+    struct EnhancedMetafileLayout {
+        QSize size;
+        QByteArray played;
+    };
+
+    // --- soundness of enhanced metafile records ---
+    // libemf2svg reads the fixed fields of a record, and the arrays, strings and bitmaps that
+    // the record points to, without checking them against the record's size; a record whose
+    // parts lie outside it makes the whole file not valid.
+
+    // The fixed part of each record type in bytes, header included; 0 for numbers that are no
+    // record type.
+    constexpr std::array<quint8, 123> EmfFixedSize = {
+        0, 88, 28, 28, 28, 28, 28, 32, 32, 16, // 0-9
+        16, 16, 16, 16, 20, 20, 12, 12, 12, 12, // 10-19
+        12, 12, 12, 32, 12, 12, 16, 16, 8, 24, // 20-29
+        24, 24, 24, 8, 12, 32, 36, 12, 28, 24, // 30-39
+        12, 28, 24, 24, 32, 40, 40, 40, 12, 16, // 40-49
+        20, 16, 8, 24, 16, 40, 28, 12, 12, 8, // 50-59
+        8, 8, 24, 24, 24, 8, 8, 12, 8, 0, // 60-69
+        12, 32, 40, 28, 28, 16, 100, 108, 128, 140, // 70-79
+        76, 80, 104, 76, 76, 28, 28, 28, 28, 28, // 80-89
+        32, 32, 28, 32, 32, 52, 40, 40, 12, 12, // 90-99
+        12, 12, 12, 12, 48, 16, 16, 0, 36, 16, // 100-109
+        20, 24, 20, 20, 108, 12, 108, 0, 36, 12, // 110-119
+        16, 24, 12, // 120-122
+    };
+
+    // Whether `count` items of `size` bytes from `offset` on lie within a record of `length`
+    // bytes, after its fixed part.
+    bool within(qint64 offset, qint64 count, qint64 size, qint64 fixed, qint64 length)
     {
+        return offset >= fixed && count >= 0 && offset + count * size <= length;
+    }
+
+    // A device-independent bitmap that a record carries: its header of `headerBytes` at
+    // `header`, its pixels of `pixelBytes` at `pixels` (offsets within the record at `at`). The
+    // header's size is checked against the limits; for uncompressed pixels, their rows must all
+    // be there.
+    bool soundBitmap(const QByteArray& bytes, qsizetype at, quint32 fixed, quint32 length,
+        qint64 header, qint64 headerBytes, qint64 pixels, qint64 pixelBytes)
+    {
+        if (headerBytes == 0 && pixelBytes == 0)
+            return true;
+        if (headerBytes < 12 || !within(header, headerBytes, 1, fixed, length)
+            || !within(pixels, pixelBytes, 1, fixed, length))
+            return false;
+        const qsizetype h = at + header;
+        const quint32 headerSize = word32(bytes, h);
+        if (headerSize < 12 || headerSize > headerBytes)
+            return false;
+        const auto size = bitmapHeaderSize(bytes, h);
+        if (!size)
+            return false;
+        checkSize(size->first, size->second);
+        const bool core = headerSize == 12;
+        if (!core && headerSize < 16)
+            return false;
+        const int bits = core ? word16(bytes, h + 10) : word16(bytes, h + 14);
+        const quint32 compression = !core && headerSize >= 20 ? word32(bytes, h + 16) : 0;
+        if (compression != 0 && compression != 3)
+            return true; // run-length, JPEG or PNG data: read by its own decoder
+        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+            return false;
+        const qint64 stride = ((qint64(size->first) * bits + 31) / 32) * 4;
+        return stride * qint64(size->second) <= pixelBytes;
+    }
+
+    bool soundText(const QByteArray& bytes, qsizetype at, quint32 length, qsizetype text,
+        qint64 fixed, int charSize)
+    {
+        const qint64 chars = word32(bytes, at + text + 8);
+        const qint64 string = word32(bytes, at + text + 12);
+        const quint32 options = word32(bytes, at + text + 16);
+        const qint64 spacing = word32(bytes, at + text + 36);
+        if (chars == 0)
+            return true;
+        if (!within(string, chars, charSize, fixed, length))
+            return false;
+        constexpr quint32 VerticalSpacing = 0x2000;
+        return spacing == 0
+            || within(spacing, chars, (options & VerticalSpacing) ? 8 : 4, fixed, length);
+    }
+
+    bool soundEnhancedRecord(const QByteArray& bytes, qsizetype at, quint32 type, quint32 length)
+    {
+        if (type >= EmfFixedSize.size() || EmfFixedSize[type] == 0 || length < EmfFixedSize[type])
+            return false;
+        const quint32 fixed = EmfFixedSize[type];
+        const auto u = [&](qsizetype offset) { return qint64(word32(bytes, at + offset)); };
+        const auto bitmap = [&](qsizetype offsets) {
+            return soundBitmap(bytes, at, fixed, length, u(offsets), u(offsets + 4), u(offsets + 8),
+                u(offsets + 12));
+        };
+        switch (type) {
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6: // polygons and lines of 32-bit points
+            return within(fixed, u(24), 8, fixed, length);
+        case 85:
+        case 86:
+        case 87:
+        case 88:
+        case 89: // the same with 16-bit points
+            return within(fixed, u(24), 4, fixed, length);
+        case 7:
+        case 8: // several of them
+            return within(fixed, u(24), 4, fixed, length)
+                && within(fixed + 4 * u(24), u(28), 8, fixed, length);
+        case 90:
+        case 91:
+            return within(fixed, u(24), 4, fixed, length)
+                && within(fixed + 4 * u(24), u(28), 4, fixed, length);
+        case 56: // points with a type byte each
+            return within(fixed, u(24), 9, fixed, length);
+        case 92:
+            return within(fixed, u(24), 5, fixed, length);
+        case 83: // text in 8-bit and 16-bit characters
+            return soundText(bytes, at, length, 36, fixed, 1);
+        case 84:
+            return soundText(bytes, at, length, 36, fixed, 2);
+        case 96:
+        case 97: { // several texts
+            if (!within(fixed, u(36), 40, fixed, length))
+                return false;
+            for (qint64 i = 0; i < u(36); ++i)
+                if (!soundText(bytes, at, length, 40 + 40 * i, fixed, type == 96 ? 1 : 2))
+                    return false;
+            return true;
+        }
+        case 108: { // small text: 8-bit or 16-bit characters, after a rectangle unless left out
+            const quint32 options = word32(bytes, at + 20);
+            const qint64 text = (options & 0x100) ? fixed : fixed + 16;
+            return within(text, u(16), (options & 0x200) ? 1 : 2, fixed, length);
+        }
+        case 76:
+        case 77:
+        case 114:
+        case 116: // bitmaps copied to the picture
+            return bitmap(84);
+        case 78: // with a mask
+            return bitmap(84) && bitmap(112);
+        case 79:
+            return bitmap(96) && bitmap(124);
+        case 80:
+        case 81:
+            return bitmap(48);
+        case 93:
+        case 94: // brushes of a bitmap
+            return bitmap(16);
+        case 95: // pens, with a bitmap and their dash lengths
+            return bitmap(12) && within(fixed, u(48), 4, fixed, length);
+        case 70: // comments
+            return within(fixed, u(8), 1, fixed, length);
+        case 71:
+        case 72:
+        case 73:
+        case 74:
+        case 75: { // regions
+            const qint64 data = type == 71 ? 32 : type == 72 ? 40 : type == 75 ? 16 : 28;
+            const qint64 dataSize = type == 75 ? u(8) : u(24);
+            if (!within(data, dataSize, 1, fixed, length))
+                return false;
+            if (dataSize == 0)
+                return true;
+            if (dataSize < 32)
+                return false;
+            return within(32, u(data + 8), 16, 32, dataSize);
+        }
+        case 49: // palettes
+            return within(fixed, word16(bytes, at + 14), 4, fixed, length);
+        case 50:
+            return within(fixed, u(16), 4, fixed, length);
+        case 118: // gradients: vertices, then triangles or rectangles
+            return within(fixed, u(24), 16, fixed, length)
+                && within(fixed + 16 * u(24), u(28), u(32) == 2 ? 12 : 8, fixed, length);
+        default:
+            return true;
+        }
+    }
+
+    // Text records whose characters are glyph numbers of the writer's font: libemf2svg maps
+    // them through a font it looks up with fontconfig, which is slow, gives wrong characters
+    // for a substituted font, and ends fontconfig under Qt's feet (a crash). They are left out.
+    bool isGlyphText(const QByteArray& bytes, qsizetype at, quint32 type, quint32 length)
+    {
+        constexpr quint32 GlyphIndex = 0x10;
+        return (type == 83 || type == 84) && length >= 56
+            && (word32(bytes, at + 52) & GlyphIndex) != 0;
+    }
+
+    // Walks the records of an enhanced metafile. The size stays empty when its records are not
+    // sound: sizes that are not 4-byte multiples, that run past the end, or no closing record.
+    EnhancedMetafileLayout enhancedMetafileLayout(const QByteArray& bytes)
+    {
+        EnhancedMetafileLayout layout;
+        QByteArray played;
+        quint32 records = 0;
         qsizetype at = 0;
         for (;;) {
             if (bytes.size() - at < 8)
-                return QSize();
+                return layout;
             const quint32 type = word32(bytes, at);
             const quint32 length = word32(bytes, at + 4);
             if (length < 8 || length % 4 != 0 || length > quint32(bytes.size() - at))
-                return QSize();
-            if (at == 0 && length < EmfHeaderSize)
-                return QSize();
+                return layout;
+            if (at == 0 ? type != 1 || length < EmfHeaderSize
+                        : !soundEnhancedRecord(bytes, at, type, length))
+                return layout;
+            if (!isGlyphText(bytes, at, type, length)) {
+                played.append(bytes.constData() + at, length);
+                ++records;
+            }
             if (type == 14) // end of the metafile
                 break;
             at += qsizetype(length);
         }
+        // The header counts what is played.
+        qToLittleEndian<quint32>(quint32(played.size()), played.data() + 48);
+        qToLittleEndian<quint32>(records, played.data() + 52);
+
         // The frame gives the size; bounds in device pixels stand in when it is empty.
         const double frameWidth = double(int32(bytes, 32)) - int32(bytes, 24);
         const double frameHeight = double(int32(bytes, 36)) - int32(bytes, 28);
-        const QSize framed
+        layout.size
             = pixelSize(frameWidth * PixelsPerInch / 2540.0, frameHeight * PixelsPerInch / 2540.0);
-        if (!framed.isEmpty())
-            return framed;
-        return pixelSize(double(int32(bytes, 16)) - int32(bytes, 8) + 1,
-            double(int32(bytes, 20)) - int32(bytes, 12) + 1);
+        if (layout.size.isEmpty())
+            layout.size = pixelSize(double(int32(bytes, 16)) - int32(bytes, 8) + 1,
+                double(int32(bytes, 20)) - int32(bytes, 12) + 1);
+        layout.played = played;
+        return layout;
     }
 
     QImage drawEnhancedMetafile(const QByteArray& bytes)
     {
-        const QSize size = enhancedMetafileSize(bytes);
-        if (size.isEmpty())
+        EnhancedMetafileLayout layout = enhancedMetafileLayout(bytes);
+        if (layout.size.isEmpty())
             return QImage();
-        QByteArray copy(bytes.constData(), bytes.size());
         generatorOptions options {};
         options.nameSpace = nullptr;
         options.verbose = false;
         options.emfplus = true;
         options.svgDelimiter = true;
-        options.imgWidth = size.width();
-        options.imgHeight = size.height();
+        options.imgWidth = layout.size.width();
+        options.imgHeight = layout.size.height();
         char* text = nullptr;
         size_t length = 0;
-        const int done = emf2svg(copy.data(), size_t(copy.size()), &text, &length, &options);
+        const int done
+            = emf2svg(layout.played.data(), size_t(layout.played.size()), &text, &length, &options);
         const QByteArray svg = text ? QByteArray(text, qsizetype(length)) : QByteArray();
         std::free(text);
         if (!done || svg.isEmpty())
             return QImage();
-        return renderSvg(svg, size);
+        return renderSvg(svg, layout.size);
     }
 
     // A metafile is told by its content, whichever of the two extensions it carries.
@@ -476,6 +714,11 @@ QImage decode(const QByteArray& bytes, Format format)
         break;
     case Format::General: {
         Reader reader(bytes, nullptr);
+        // The general reader reads bitmaps and icons too, with the same headers to check.
+        if (reader.format() == "bmp")
+            checkBitmapSize(bytes);
+        else if (reader.format() == "ico" || reader.format() == "cur")
+            checkIconSize(bytes);
         reader.checkDeclaredSize();
         image = reader.read();
         if (image.isNull())
