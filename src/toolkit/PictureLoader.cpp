@@ -8,6 +8,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTransform>
+#include <QXmlStreamReader>
 #include <QtEndian>
 
 #include <algorithm>
@@ -181,9 +183,170 @@ namespace {
             checkSize(size->first, size->second / 2);
     }
 
+    // --- what drawing a converted metafile costs ---
+    // A metafile of a few kilobytes can fill a large picture thousands of times over and keep
+    // the program busy for minutes. Before it is drawn, the SVG text that the converters make is
+    // walked for the area each shape covers; a drawing beyond these limits is refused.
+    constexpr double MaxPaintedPixels = 1e9; // about a second of painting
+    constexpr qint64 MaxShapes = 100000;
+    // Each point of a shape's outline costs as much as painting this many pixels.
+    constexpr double PixelsPerPoint = 64;
+
+    // The numbers in an attribute, in order (SVG path data, point lists, transforms).
+    QList<double> numbersIn(QStringView text)
+    {
+        QList<double> numbers;
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const QChar c = text.at(i);
+            if (!(c.isDigit() || c == u'-' || c == u'+' || c == u'.')) {
+                ++i;
+                continue;
+            }
+            qsizetype end = i + 1;
+            while (end < text.size()
+                && (text.at(end).isDigit() || text.at(end) == u'.' || text.at(end) == u'e'
+                    || text.at(end) == u'E'
+                    || ((text.at(end) == u'-' || text.at(end) == u'+')
+                        && (text.at(end - 1) == u'e' || text.at(end - 1) == u'E'))))
+                ++end;
+            bool ok = false;
+            const double value = text.mid(i, end - i).toDouble(&ok);
+            if (ok && std::isfinite(value))
+                numbers.append(value);
+            i = end;
+        }
+        return numbers;
+    }
+
+    // A length given as an attribute or as a property in the style attribute.
+    double lengthOf(const QXmlStreamAttributes& attributes, QLatin1StringView name)
+    {
+        if (attributes.hasAttribute(name)) {
+            const QList<double> n = numbersIn(attributes.value(name));
+            return n.isEmpty() ? 0 : std::abs(n.first());
+        }
+        const QStringView style = attributes.value(QLatin1String("style"));
+        const qsizetype at = style.indexOf(name + QLatin1Char(':'));
+        if (at < 0)
+            return 0;
+        const QList<double> n = numbersIn(style.mid(at + name.size() + 1, 24));
+        return n.isEmpty() ? 0 : std::abs(n.first());
+    }
+
+    QTransform transformOf(QStringView text)
+    {
+        QTransform t;
+        // One transform function, as both converters write them.
+        const QList<double> n = numbersIn(text);
+        if (text.startsWith(QLatin1String("matrix")) && n.size() >= 6)
+            t = QTransform(n[0], n[1], n[2], n[3], n[4], n[5]);
+        else if (text.startsWith(QLatin1String("translate")) && !n.isEmpty())
+            t.translate(n[0], n.size() > 1 ? n[1] : 0);
+        else if (text.startsWith(QLatin1String("scale")) && !n.isEmpty())
+            t.scale(n[0], n.size() > 1 ? n[1] : n[0]);
+        else if (text.startsWith(QLatin1String("rotate")) && !n.isEmpty())
+            t.rotate(n[0]);
+        return t;
+    }
+
+    // The box a shape's points span, from the coordinate pairs of an attribute.
+    QRectF spanOf(const QList<double>& n)
+    {
+        if (n.size() < 2)
+            return QRectF();
+        double left = n[0], right = n[0], top = n[1], bottom = n[1];
+        for (qsizetype i = 0; i + 1 < n.size(); i += 2) {
+            left = std::min(left, n[i]);
+            right = std::max(right, n[i]);
+            top = std::min(top, n[i + 1]);
+            bottom = std::max(bottom, n[i + 1]);
+        }
+        return QRectF(QPointF(left, top), QPointF(right, bottom));
+    }
+
+    // Refuses a drawing that would take too long to paint into a picture of the given size.
+    void checkDrawingCost(const QByteArray& svg, const QSize& size)
+    {
+        const QRectF canvas(QPointF(0, 0), QSizeF(size));
+        const double canvasArea = canvas.width() * canvas.height();
+        QXmlStreamReader xml(svg);
+        QList<QTransform> transforms { QTransform() };
+        double painted = 0;
+        qint64 shapes = 0;
+        double textSize = 0; // of the text element being read
+        QTransform textTransform;
+        const auto covered = [&](QRectF box, const QTransform& t, double stroke) {
+            box = t.mapRect(box).adjusted(-stroke, -stroke, stroke, stroke);
+            const QRectF inside = box.intersected(canvas);
+            return std::max(1.0, inside.width()) * std::max(1.0, inside.height());
+        };
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::EndElement) {
+                if (transforms.size() > 1)
+                    transforms.removeLast();
+                textSize = 0;
+                continue;
+            }
+            if (token == QXmlStreamReader::Characters && textSize > 0) {
+                // Each character covers about its font size squared.
+                const double glyph = textSize * textSize * std::abs(textTransform.determinant());
+                painted += std::min(canvasArea, double(xml.text().size()) * glyph);
+                continue;
+            }
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes a = xml.attributes();
+            QTransform t = transforms.last();
+            if (a.hasAttribute(QLatin1String("transform")))
+                t = transformOf(a.value(QLatin1String("transform"))) * t;
+            transforms.append(t);
+            const QStringView name = xml.name();
+            const double stroke = lengthOf(a, QLatin1String("stroke-width")) / 2;
+            const auto number = [&](const char* attribute) {
+                const QList<double> n = numbersIn(a.value(QLatin1String(attribute)));
+                return n.isEmpty() ? 0.0 : n.first();
+            };
+            QRectF box;
+            qsizetype points = 1;
+            if (name == QLatin1String("rect") || name == QLatin1String("image")) {
+                box = QRectF(number("x"), number("y"), number("width"), number("height"));
+            } else if (name == QLatin1String("ellipse") || name == QLatin1String("circle")) {
+                const double rx = name == QLatin1String("circle") ? number("r") : number("rx");
+                const double ry = name == QLatin1String("circle") ? number("r") : number("ry");
+                box = QRectF(number("cx") - rx, number("cy") - ry, 2 * rx, 2 * ry);
+            } else if (name == QLatin1String("line")) {
+                box = QRectF(
+                    QPointF(number("x1"), number("y1")), QPointF(number("x2"), number("y2")));
+            } else if (name == QLatin1String("polyline") || name == QLatin1String("polygon")
+                || name == QLatin1String("path")) {
+                const QList<double> n = numbersIn(a.value(
+                    name == QLatin1String("path") ? QLatin1String("d") : QLatin1String("points")));
+                box = spanOf(n);
+                points = n.size() / 2 + 1;
+            } else if (name == QLatin1String("text") || name == QLatin1String("tspan")) {
+                textSize = lengthOf(a, QLatin1String("font-size"));
+                textTransform = t;
+                ++shapes;
+                continue;
+            } else {
+                continue;
+            }
+            ++shapes;
+            painted += std::min(canvasArea, covered(box.normalized(), t, stroke))
+                + double(points) * PixelsPerPoint;
+            if (shapes > MaxShapes || painted > MaxPaintedPixels)
+                break;
+        }
+        if (shapes > MaxShapes || painted > MaxPaintedPixels)
+            throw AppError(QStringLiteral("Metafile is too complex to draw"));
+    }
+
     // Draws SVG text into a transparent picture of the given size.
     QImage renderSvg(const QByteArray& svg, const QSize& size)
     {
+        checkDrawingCost(svg, size);
         QSvgRenderer renderer(svg);
         if (!renderer.isValid())
             return QImage();

@@ -33,7 +33,8 @@ QImage load(const QString& fileName);
 // format, and with the texts above for a picture or file that is too large. Metafiles, a
 // Windows one with its placeable header or an enhanced one under either metafile extension,
 // are drawn at 96 pixels per inch on a transparent ground; one that is damaged or cut short
-// gives "Metafile is not valid".
+// gives "Metafile is not valid", one whose drawing would keep the program busy for more than
+// about a second gives "Metafile is too complex to draw".
 QImage decode(const QByteArray& bytes, Format format);
 
 } // namespace PictureLoader
