@@ -35,9 +35,12 @@ const QColor Ink(Qt::black);
 const QColor Grey = named("gray");
 const QColor NoColor;
 
+// A white ground under the whole picture, then the title bar along its top.
 void titleBar(Canvas& c, const QString& title)
 {
     c.setPen(NoColor);
+    c.setBrush(Qt::white);
+    c.rect(0, 0, c.size().width(), c.size().height());
     c.setBrush(Navy);
     c.rect(0, 0, c.size().width(), 32);
     c.setFont(15, true);
@@ -218,7 +221,7 @@ void ipv6Network(Canvas& c)
     wire(c, 296, 124, 250, 202);
     wire(c, 344, 124, 390, 202);
     router(c, 320, 110, QStringLiteral("R1"));
-    label(c, 278, 150, QStringLiteral("2001:db8:4c2:10::1/64"), 11, false, Ink, Align::Right);
+    label(c, 266, 150, QStringLiteral("2001:db8:4c2:10::1/64"), 11, false, Ink, Align::Right);
     label(c, 362, 150, QStringLiteral("2001:db8:4c2:20::1/64"), 11);
     networkSwitch(c, 250, 215, QStringLiteral("SW10"));
     networkSwitch(c, 390, 215, QStringLiteral("SW20"));
