@@ -266,12 +266,13 @@ namespace {
     }
 
     // Refuses a drawing that would take too long to paint into a picture of the given size.
-    void checkDrawingCost(const QByteArray& svg, const QSize& size)
+    // `toPicture` maps the SVG's own coordinates onto the picture.
+    void checkDrawingCost(const QByteArray& svg, const QSize& size, const QTransform& toPicture)
     {
         const QRectF canvas(QPointF(0, 0), QSizeF(size));
         const double canvasArea = canvas.width() * canvas.height();
         QXmlStreamReader xml(svg);
-        QList<QTransform> transforms { QTransform() };
+        QList<QTransform> transforms { toPicture };
         double painted = 0;
         qint64 shapes = 0;
         double textSize = 0; // of the text element being read
@@ -346,10 +347,22 @@ namespace {
     // Draws SVG text into a transparent picture of the given size.
     QImage renderSvg(const QByteArray& svg, const QSize& size)
     {
-        checkDrawingCost(svg, size);
         QSvgRenderer renderer(svg);
         if (!renderer.isValid())
             return QImage();
+        // The drawing keeps its proportions: a file whose sizes disagree is not stretched out
+        // of shape, which would also make the painting very slow.
+        renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+        const QRectF box = renderer.viewBoxF();
+        QTransform toPicture;
+        if (box.width() > 0 && box.height() > 0) {
+            const double scale = std::min(size.width() / box.width(), size.height() / box.height());
+            toPicture.translate((size.width() - box.width() * scale) / 2,
+                (size.height() - box.height() * scale) / 2);
+            toPicture.scale(scale, scale);
+            toPicture.translate(-box.x(), -box.y());
+        }
+        checkDrawingCost(svg, size, toPicture);
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
@@ -778,6 +791,13 @@ namespace {
             if (!isGlyphText(bytes, at, type, length)) {
                 played.append(bytes.constData() + at, length);
                 ++records;
+                // A pen of the simple kind that is wider than one unit is drawn at its width by
+                // the system; libemf2svg does so only for pens marked geometric.
+                constexpr quint32 Geometric = 0x10000;
+                if (type == 38 && int32(bytes, at + 16) > 1) {
+                    char* style = played.data() + played.size() - length + 12;
+                    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(style) | Geometric, style);
+                }
             }
             if (type == 14) // end of the metafile
                 break;
@@ -792,9 +812,25 @@ namespace {
         const double frameHeight = double(int32(bytes, 36)) - int32(bytes, 28);
         layout.size
             = pixelSize(frameWidth * PixelsPerInch / 2540.0, frameHeight * PixelsPerInch / 2540.0);
-        if (layout.size.isEmpty())
+        if (layout.size.isEmpty()) {
             layout.size = pixelSize(double(int32(bytes, 16)) - int32(bytes, 8) + 1,
                 double(int32(bytes, 20)) - int32(bytes, 12) + 1);
+        } else {
+            // libemf2svg draws the bounds, the box of what is drawn, onto the picture; the
+            // picture is the frame, so the bounds it gets are the frame's, in the reference
+            // device's pixels.
+            const double perMmX = double(int32(bytes, 72)) / int32(bytes, 80);
+            const double perMmY = double(int32(bytes, 76)) / int32(bytes, 84);
+            const auto device = [](double hundredths, double perMm) {
+                return qint32(qBound(-2e9, std::nearbyint(hundredths / 100 * perMm), 2e9));
+            };
+            if (int32(bytes, 80) > 0 && int32(bytes, 84) > 0 && perMmX > 0 && perMmY > 0) {
+                qToLittleEndian<qint32>(device(int32(bytes, 24), perMmX), played.data() + 8);
+                qToLittleEndian<qint32>(device(int32(bytes, 28), perMmY), played.data() + 12);
+                qToLittleEndian<qint32>(device(int32(bytes, 32), perMmX), played.data() + 16);
+                qToLittleEndian<qint32>(device(int32(bytes, 36), perMmY), played.data() + 20);
+            }
+        }
         layout.played = played;
         return layout;
     }

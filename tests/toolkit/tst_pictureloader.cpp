@@ -808,6 +808,38 @@ private Q_SLOTS:
         QCOMPARE(size, rectangles < 100 ? QSize(4000, 4000) : QSize());
     }
 
+    // An enhanced metafile is drawn in its frame: a drawing that covers only the middle of the
+    // frame (its bounds say so) stays in the middle, at its size.
+    void enhancedFrame()
+    {
+        const quint32 green = colorRef(QColor(0, 128, 0));
+        QByteArray records;
+        records += emfRecord(39, { 1, 0, green, 0 });
+        records += emfRecord(37, { 1 });
+        records += emfRecord(43, { 48, 24, 144, 72 });
+        records += emfRecord(14, { 0, 16, 20 });
+        Bytes header;
+        header.u32(1).u32(88);
+        header.u32(48).u32(24).u32(143).u32(71); // bounds: what is drawn, in pixels
+        header.u32(0).u32(0).u32(5080).u32(2540); // frame: 2 × 1 inches
+        header.u32(0x464D4520).u32(0x10000).u32(88 + records.size()).u32(5);
+        header.u16(2).u16(0).u32(0).u32(0).u32(0);
+        header.u32(960).u32(960).u32(254).u32(254);
+        QFile file(m_dir.filePath(QStringLiteral("middle.emf")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(header.data() + records);
+        file.close();
+        QImage image;
+        QCOMPARE(failureOf(QStringLiteral("middle.emf"), nullptr, &image), QString());
+        QCOMPARE(image.size(), QSize(192, 96));
+        QCOMPARE(image.pixelColor(96, 48), QColor(0, 128, 0));
+        QCOMPARE(image.pixelColor(52, 28), QColor(0, 128, 0));
+        QCOMPARE(image.pixelColor(40, 48).alpha(), 0);
+        QCOMPARE(image.pixelColor(150, 48).alpha(), 0);
+        QCOMPARE(image.pixelColor(96, 15).alpha(), 0);
+        QCOMPARE(image.pixelColor(96, 80).alpha(), 0);
+    }
+
     // Text whose characters are glyph numbers of the writer's font is left out; other text is
     // drawn.
     void glyphNumberText()
