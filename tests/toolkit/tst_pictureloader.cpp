@@ -965,6 +965,10 @@ private Q_SLOTS:
         QTest::newRow("longest record of 3 GB")
             << root + QStringLiteral("wmf/longest-record-of-3-gb.wmf")
             << int(PictureLoader::Format::WindowsMetafile) << "" << QSize(640, 540);
+        // A frame 20 times wider than the bounds: drawn in the frame quickly, not stretched.
+        QTest::newRow("frame far wider than its bounds")
+            << root + QStringLiteral("emf/frame-far-wider-than-its-bounds.emf")
+            << int(PictureLoader::Format::EnhancedMetafile) << "" << QSize(13025, 420);
         QTest::newRow("text record shorter than its fields")
             << root + QStringLiteral("emf/text-record-shorter-than-its-fields.emf")
             << int(PictureLoader::Format::EnhancedMetafile) << "Metafile is not valid" << QSize();
