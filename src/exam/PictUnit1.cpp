@@ -34,6 +34,9 @@ ExhibitForm::ExhibitForm(
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setAccessibleName(caption);
     ScrollBox->setWidget(Image1);
+    // Keyboard users scroll a large picture with the arrow and page keys.
+    ScrollBox->setFocusPolicy(Qt::StrongFocus);
+    ScrollBox->setAccessibleName(caption);
 }
 
 void ExhibitForm::showPicture(const QString& fileName)

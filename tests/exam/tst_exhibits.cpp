@@ -192,8 +192,14 @@ private Q_SLOTS:
             // Left near the bottom right corner the last time.
             window->move(area.bottomRight() - QPoint(150, 100));
             QPoint scrolledTo;
+            QPoint byKeys;
             const Seen seen = open(
                 window == forms().Pict1Form ? t->ExhBtnA : t->ExhBtnB, window, [&](ExhibitForm* w) {
+                    // The keyboard scrolls it too.
+                    QTest::keyClick(w->ScrollBox, Qt::Key_PageDown);
+                    QTest::keyClick(w->ScrollBox, Qt::Key_Right);
+                    byKeys = QPoint(w->ScrollBox->horizontalScrollBar()->value(),
+                        w->ScrollBox->verticalScrollBar()->value());
                     w->ScrollBox->horizontalScrollBar()->setValue(
                         w->ScrollBox->horizontalScrollBar()->maximum());
                     w->ScrollBox->verticalScrollBar()->setValue(
@@ -211,6 +217,8 @@ private Q_SLOTS:
                                .arg(seen.frame.height())));
             QCOMPARE(seen.across, across);
             QCOMPARE(seen.down, down);
+            QCOMPARE(byKeys.x() > 0, across);
+            QCOMPARE(byKeys.y() > 0, down);
             // A side that fits keeps the picture's size plus the other side's scroll bar.
             const int bar = window->ScrollBox->verticalScrollBar()->sizeHint().width();
             if (!across)
