@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLineF>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTransform>
@@ -186,11 +187,15 @@ namespace {
     // --- what drawing a converted metafile costs ---
     // A metafile of a few kilobytes can fill a large picture thousands of times over and keep
     // the program busy for minutes. Before it is drawn, the SVG text that the converters make is
-    // walked for the area each shape covers; a drawing beyond these limits is refused.
+    // walked for the area each shape covers within the picture and the length of its outline,
+    // within the picture or not (Qt's painting follows an outline all along); a drawing beyond
+    // these limits is refused.
     constexpr double MaxPaintedPixels = 1e9; // about a second of painting
     constexpr qint64 MaxShapes = 100000;
-    // Each point of a shape's outline costs as much as painting this many pixels.
+    // Each point of a shape's outline, and each pixel of its length, costs as much as painting
+    // this many pixels.
     constexpr double PixelsPerPoint = 64;
+    constexpr double PixelsPerOutlinePixel = 100;
 
     // The numbers in an attribute, in order (SVG path data, point lists, transforms).
     QList<double> numbersIn(QStringView text)
@@ -311,21 +316,27 @@ namespace {
             };
             QRectF box;
             qsizetype points = 1;
+            QList<double> outline; // coordinate pairs along the outline
             if (name == QLatin1String("rect") || name == QLatin1String("image")) {
                 box = QRectF(number("x"), number("y"), number("width"), number("height"));
+                outline = { box.left(), box.top(), box.right(), box.top(), box.right(),
+                    box.bottom(), box.left(), box.bottom(), box.left(), box.top() };
             } else if (name == QLatin1String("ellipse") || name == QLatin1String("circle")) {
                 const double rx = name == QLatin1String("circle") ? number("r") : number("rx");
                 const double ry = name == QLatin1String("circle") ? number("r") : number("ry");
                 box = QRectF(number("cx") - rx, number("cy") - ry, 2 * rx, 2 * ry);
+                // The box's outline is longer than the ellipse's, which is fine for a bound.
+                outline = { box.left(), box.top(), box.right(), box.top(), box.right(),
+                    box.bottom(), box.left(), box.bottom(), box.left(), box.top() };
             } else if (name == QLatin1String("line")) {
-                box = QRectF(
-                    QPointF(number("x1"), number("y1")), QPointF(number("x2"), number("y2")));
+                outline = { number("x1"), number("y1"), number("x2"), number("y2") };
+                box = spanOf(outline);
             } else if (name == QLatin1String("polyline") || name == QLatin1String("polygon")
                 || name == QLatin1String("path")) {
-                const QList<double> n = numbersIn(a.value(
+                outline = numbersIn(a.value(
                     name == QLatin1String("path") ? QLatin1String("d") : QLatin1String("points")));
-                box = spanOf(n);
-                points = n.size() / 2 + 1;
+                box = spanOf(outline);
+                points = outline.size() / 2 + 1;
             } else if (name == QLatin1String("text") || name == QLatin1String("tspan")) {
                 textSize = lengthOf(a, QLatin1String("font-size"));
                 textTransform = t;
@@ -335,8 +346,14 @@ namespace {
                 continue;
             }
             ++shapes;
+            double length = 0;
+            for (qsizetype i = 0; i + 3 < outline.size(); i += 2) {
+                const QLineF edge(t.map(QPointF(outline[i], outline[i + 1])),
+                    t.map(QPointF(outline[i + 2], outline[i + 3])));
+                length += std::min(edge.length(), 1e12);
+            }
             painted += std::min(canvasArea, covered(box.normalized(), t, stroke))
-                + double(points) * PixelsPerPoint;
+                + double(points) * PixelsPerPoint + length * PixelsPerOutlinePixel;
             if (shapes > MaxShapes || painted > MaxPaintedPixels)
                 break;
         }

@@ -646,6 +646,7 @@ private Q_SLOTS:
                 file.close();
                 const QString error = failureOf(name);
                 QVERIFY2(error.isEmpty() || error == QStringLiteral("Metafile is not valid")
+                        || error == QStringLiteral("Metafile is too complex to draw")
                         || error.startsWith(QStringLiteral("Picture is too large: ")),
                     qPrintable(QStringLiteral("%1 at %2").arg(error).arg(at)));
                 (error.isEmpty() ? loaded : refused)++;
@@ -781,6 +782,29 @@ private Q_SLOTS:
         QTest::newRow("5 full fills") << 5 << "";
         QTest::newRow("1000 full fills") << 1000 << "Metafile is too complex to draw";
     }
+    // Outlines cost by their whole length, also outside the picture.
+    void longOutlines_data()
+    {
+        QTest::addColumn<int>("reach");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a line across the picture") << 200 << "";
+        QTest::newRow("a line 30000 pixels on") << 30000 << "";
+        QTest::newRow("a line 10 million pixels on")
+            << 10000000 << "Metafile is too complex to draw";
+    }
+    void longOutlines()
+    {
+        QFETCH(int, reach);
+        Bytes line; // 32-bit points: 0,0 to reach,reach
+        line.u32(4).u32(28 + 16).u32(0).u32(0).u32(reach).u32(reach).u32(2);
+        line.u32(0).u32(0).u32(reach).u32(reach);
+        QFile file(m_dir.filePath(QStringLiteral("long.emf")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(enhancedWith(line.data()));
+        file.close();
+        QTEST(failureOf(QStringLiteral("long.emf")), "error");
+    }
+
     void complexMetafiles()
     {
         QFETCH(int, rectangles);
@@ -969,6 +993,11 @@ private Q_SLOTS:
         QTest::newRow("frame far wider than its bounds")
             << root + QStringLiteral("emf/frame-far-wider-than-its-bounds.emf")
             << int(PictureLoader::Format::EnhancedMetafile) << "" << QSize(13025, 420);
+        // Painting follows outlines far outside the picture; this one would take a second.
+        QTest::newRow("shapes far outside the picture")
+            << root + QStringLiteral("emf/shapes-far-outside-the-picture.emf")
+            << int(PictureLoader::Format::EnhancedMetafile) << "Metafile is too complex to draw"
+            << QSize();
         QTest::newRow("text record shorter than its fields")
             << root + QStringLiteral("emf/text-record-shorter-than-its-fields.emf")
             << int(PictureLoader::Format::EnhancedMetafile) << "Metafile is not valid" << QSize();
