@@ -140,15 +140,19 @@ namespace {
 
     // Width and height from a device-independent bitmap header at a place: the 12-byte core
     // header with 16-bit sides, or any longer one with 32-bit sides (a negative height marks
-    // rows stored top down). Nothing when the header is cut short.
-    std::optional<std::pair<double, double>> bitmapHeaderSize(const QByteArray& bytes, qsizetype at)
+    // rows stored top down). Nothing when the header is cut short by the end of the bytes or of
+    // the record that holds it.
+    std::optional<std::pair<double, double>> bitmapHeaderSize(
+        const QByteArray& bytes, qsizetype at, qsizetype end = -1)
     {
-        if (at < 0 || bytes.size() - at < 12)
+        if (end < 0 || end > bytes.size())
+            end = bytes.size();
+        if (at < 0 || end - at < 12)
             return std::nullopt;
         const quint32 headerSize = word32(bytes, at);
         if (headerSize == 12)
             return std::pair<double, double>(word16(bytes, at + 4), word16(bytes, at + 6));
-        if (headerSize < 16 || bytes.size() - at < 16)
+        if (headerSize < 16 || end - at < 16)
             return std::nullopt;
         return std::pair<double, double>(
             std::abs(double(int32(bytes, at + 4))), std::abs(double(int32(bytes, at + 8))));
@@ -404,6 +408,26 @@ namespace {
         quint32 longestRecord = 3; // in 16-bit words
     };
 
+    // Where the bitmap of a record that carries one starts, from the record's start; 0 for
+    // records without one (a bitmap copy with no bitmap is its function's size and no more).
+    qsizetype windowsMetafileBitmap(quint16 function, quint32 words)
+    {
+        switch (function) {
+        case 0x0F43: // stretched bitmap
+            return 28;
+        case 0x0B41: // stretched copy
+            return words > 3 + 10 ? 26 : 0;
+        case 0x0940: // copy
+            return words > 3 + 8 ? 22 : 0;
+        case 0x0D33: // bitmap set into the picture
+            return 24;
+        case 0x0142: // brush of a bitmap
+            return 10;
+        default:
+            return 0;
+        }
+    }
+
     // Walks the headers and records of a Windows metafile. The size stays empty when the headers
     // are not sound or the records run past the end of the file or miss the closing record.
     WindowsMetafileLayout windowsMetafileLayout(const QByteArray& bytes)
@@ -444,6 +468,13 @@ namespace {
                 windowOrigin = QPoint(int16(bytes, at + 8), int16(bytes, at + 6));
             if (words >= 5 && function == 0x020C)
                 windowExtent = QSize(int16(bytes, at + 8), int16(bytes, at + 6));
+            // A bitmap that a record carries is decoded by libwmf at the size its header
+            // declares.
+            if (const qsizetype dib = windowsMetafileBitmap(function, words); dib > 0) {
+                if (const auto bitmap
+                    = bitmapHeaderSize(bytes, at + dib, at + qsizetype(words) * 2))
+                    checkSize(bitmap->first, bitmap->second);
+            }
             layout.longestRecord = std::max(layout.longestRecord, words);
             at += qsizetype(words) * 2;
         }
@@ -454,6 +485,60 @@ namespace {
         const int height = boxBottomRight.y() - boxTopLeft.y();
         layout.size = pixelSize(width * PixelsPerInch / inch, height * PixelsPerInch / inch);
         return layout;
+    }
+
+    // The SVG text that libwmf writes, put right where it differs from what the system draws or
+    // is not well-formed.
+    QByteArray repairedSvg(const QByteArray& svg)
+    {
+        // Markup between the texts.
+        const auto markup = [](QByteArray part) {
+            // Every fill is half transparent while the background mode is transparent, which
+            // nearly every metafile with text sets; that mode only concerns the gaps of hatches,
+            // dashes and text, so fills are drawn solid as the system draws them.
+            part.replace("fill-opacity:0.5;", "fill-opacity:1.0;");
+            // Open lines carry no fill, which SVG takes for a black one; the system never fills
+            // a polyline.
+            part.replace("<polyline ", "<polyline fill=\"none\" ");
+            // Bitmaps are placed by their position and size and then once more by a transform.
+            for (qsizetype image = part.indexOf("<image "); image >= 0;
+                 image = part.indexOf("<image ", image + 1)) {
+                const qsizetype from = part.indexOf("\ttransform=\"", image);
+                const qsizetype end = part.indexOf("/>", image);
+                const qsizetype to = from < 0 ? -1 : part.indexOf("\"\n", from + 12);
+                if (from >= 0 && to >= 0 && (end < 0 || to < end))
+                    part.remove(from, to + 2 - from);
+            }
+            return part;
+        };
+        QByteArray out;
+        out.reserve(svg.size() + 128);
+        qsizetype at = 0;
+        for (;;) {
+            // Text content: the metafile's 8-bit characters, written as they stand. They become
+            // UTF-8 with the characters that are markup escaped, and control characters, which
+            // XML does not allow, become spaces.
+            const qsizetype element = svg.indexOf("<text ", at);
+            const qsizetype open = element < 0 ? -1 : svg.indexOf("\n\t>", element);
+            const qsizetype close = open < 0 ? -1 : svg.indexOf("</text>", open + 3);
+            if (close < 0) {
+                out += markup(svg.mid(at));
+                break;
+            }
+            out += markup(svg.mid(at, open + 3 - at));
+            QString content = QString::fromLatin1(svg.mid(open + 3, close - open - 3));
+            for (QChar& c : content)
+                if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+                    c = QLatin1Char(' ');
+            out += content.toHtmlEscaped().toUtf8();
+            at = close;
+        }
+        // The bitmaps refer to their data with the xlink prefix, which the document does not
+        // declare.
+        const qsizetype root = out.indexOf("<svg ");
+        if (root >= 0)
+            out.insert(root + 5, "xmlns:xlink=\"http://www.w3.org/1999/xlink\" ");
+        return out;
     }
 
     // Owns a libwmf session, with its own copy of the metafile, and ends it on every path.
@@ -506,15 +591,8 @@ namespace {
             device->out = nullptr;
             if (played != wmf_E_None || !text)
                 return QByteArray();
-            QByteArray svg(text, qsizetype(length)); // the text itself belongs to the session
-            // libwmf draws every fill half transparent while the background mode is transparent,
-            // which nearly every metafile with text sets; that mode only concerns the gaps of
-            // hatches, dashes and text, so fills are drawn solid as the system draws them.
-            svg.replace("fill-opacity:0.5;", "fill-opacity:1.0;");
-            // Its open lines carry no fill, which SVG takes for a black one; the system never
-            // fills a polyline.
-            svg.replace("<polyline ", "<polyline fill=\"none\" ");
-            return svg;
+            // The text itself belongs to the session.
+            return repairedSvg(QByteArray(text, qsizetype(length)));
         }
 
     private:

@@ -124,7 +124,7 @@ QByteArray windowsMetafile(
 
 // A placeable Windows metafile of 2400 × 1200 units at 1440 per inch (160 × 80 pixels) that
 // writes "Exhibit" in black in a font 300 units (20 pixels) high, its top left corner at 150,150.
-QByteArray windowsMetafileWithText()
+QByteArray windowsMetafileWithText(QByteArray text = QByteArray("Exhibit"))
 {
     QByteArray records;
     records += wmfRecord(0x020B, { 0, 0 });
@@ -136,9 +136,11 @@ QByteArray windowsMetafileWithText()
     createFont.u32(3 + font.data().size() / 2).u16(0x02FB).append(font.data());
     records += createFont.data();
     records += wmfRecord(0x012D, { 0 });
-    const QByteArray text("Exhibit\0", 8); // padded to whole words
+    const int count = int(text.size());
+    if (text.size() % 2)
+        text += '\0'; // padded to whole words
     Bytes textOut;
-    textOut.u32(3 + 1 + text.size() / 2 + 2).u16(0x0521).u16(7).append(text).u16(150).u16(150);
+    textOut.u32(3 + 1 + text.size() / 2 + 2).u16(0x0521).u16(count).append(text).u16(150).u16(150);
     records += textOut.data();
     records += wmfRecord(0x0000, {});
 
@@ -595,12 +597,23 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(size.width() - 2, size.height() - 2).alpha(), 0);
     }
 
-    // Text in a metafile is drawn in its place and at its size.
+    // Text in a metafile is drawn in its place and at its size, whatever its characters.
+    void metafileText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("plain") << QByteArray("Exhibit");
+        QTest::newRow("markup characters") << QByteArray("R&D <5>");
+        QTest::newRow("8-bit characters") << QByteArray("Gr\xf6\xdf"
+                                                        "e \xa9");
+        QTest::newRow("control characters") << QByteArray("Ex\x01hi\x1b"
+                                                          "bit");
+    }
     void metafileText()
     {
+        QFETCH(QByteArray, text);
         QFile file(m_dir.filePath(QStringLiteral("label.wmf")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(windowsMetafileWithText());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(windowsMetafileWithText(text));
         file.close();
         QImage image;
         QCOMPARE(failureOf(QStringLiteral("label.wmf"), nullptr, &image), QString());
@@ -862,6 +875,41 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(150, 48).alpha(), 0);
         QCOMPARE(image.pixelColor(96, 15).alpha(), 0);
         QCOMPARE(image.pixelColor(96, 80).alpha(), 0);
+    }
+
+    // A bitmap inside a Windows metafile is drawn in its place; one that declares a huge size
+    // is refused before libwmf allocates it.
+    void windowsMetafileBitmaps_data()
+    {
+        QTest::addColumn<qint64>("side");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("2 x 2") << qint64(2) << "";
+        QTest::newRow("100000 x 100000")
+            << qint64(100000) << "Picture is too large: 100000 x 100000 pixels";
+    }
+    void windowsMetafileBitmaps()
+    {
+        QFETCH(qint64, side);
+        Bytes dib; // a 32-bit bitmap of magenta pixels, two rows of two
+        dib.u32(40).u32(side).u32(side).u16(1).u16(32).u32(0).u32(16).u32(0).u32(0).u32(0).u32(0);
+        for (int i = 0; i < 4; ++i)
+            dib.u32(0x00FF00FF);
+        Bytes record; // stretched bitmap: copy, colours in the bitmap, source, destination
+        record.u32(3 + 11 + dib.data().size() / 2).u16(0x0F43);
+        record.u32(0x00CC0020).u16(0).u16(2).u16(2).u16(0).u16(0);
+        record.u16(600).u16(600).u16(300).u16(1700); // 40 × 40 pixels from 113,20
+        record.append(dib.data());
+        QByteArray drawn = windowsMetafile();
+        drawn.insert(drawn.size() - 6, record.data());
+        qToLittleEndian<quint32>(quint32((drawn.size() - 22) / 2), drawn.data() + 22 + 6);
+        QFile file(m_dir.filePath(QStringLiteral("bitmap.wmf")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(drawn);
+        file.close();
+        QImage image;
+        QTEST(failureOf(QStringLiteral("bitmap.wmf"), nullptr, &image), "error");
+        if (side == 2)
+            QCOMPARE(image.pixelColor(133, 30), QColor(Qt::magenta));
     }
 
     // Text whose characters are glyph numbers of the writer's font is left out; other text is
