@@ -196,10 +196,37 @@ namespace {
     // these limits is refused.
     constexpr double MaxPaintedPixels = 1e9; // about a second of painting
     constexpr qint64 MaxShapes = 100000;
-    // Each point of a shape's outline, and each pixel of its length, costs as much as painting
-    // this many pixels.
+    // Each point of a shape's outline, and each pixel of its length within the picture and
+    // outside it, costs as much as painting this many pixels. Outside the picture Qt still
+    // steps through every row that an outline crosses, which is what makes such a drawing slow.
     constexpr double PixelsPerPoint = 64;
-    constexpr double PixelsPerOutlinePixel = 100;
+    constexpr double PixelsPerOutlinePixel = 10;
+    constexpr double PixelsPerOutsidePixel = 1000;
+
+    // The length of the part of a line within a rectangle (Liang and Barsky's clipping).
+    double lengthWithin(const QLineF& line, const QRectF& area)
+    {
+        const double dx = line.dx();
+        const double dy = line.dy();
+        double from = 0;
+        double to = 1;
+        const double p[4] = { -dx, dx, -dy, dy };
+        const double q[4] = { line.x1() - area.left(), area.right() - line.x1(),
+            line.y1() - area.top(), area.bottom() - line.y1() };
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0)
+                    return 0;
+                continue;
+            }
+            const double r = q[i] / p[i];
+            if (p[i] < 0)
+                from = std::max(from, r);
+            else
+                to = std::min(to, r);
+        }
+        return from < to ? (to - from) * line.length() : 0;
+    }
 
     // The numbers in an attribute, in order (SVG path data, point lists, transforms).
     QList<double> numbersIn(QStringView text)
@@ -350,14 +377,19 @@ namespace {
                 continue;
             }
             ++shapes;
-            double length = 0;
+            double inside = 0;
+            double outside = 0;
             for (qsizetype i = 0; i + 3 < outline.size(); i += 2) {
                 const QLineF edge(t.map(QPointF(outline[i], outline[i + 1])),
                     t.map(QPointF(outline[i + 2], outline[i + 3])));
-                length += std::min(edge.length(), 1e12);
+                const double length = std::min(edge.length(), 1e12);
+                const double within = std::min(lengthWithin(edge, canvas), length);
+                inside += within;
+                outside += length - within;
             }
             painted += std::min(canvasArea, covered(box.normalized(), t, stroke))
-                + double(points) * PixelsPerPoint + length * PixelsPerOutlinePixel;
+                + double(points) * PixelsPerPoint + inside * PixelsPerOutlinePixel
+                + outside * PixelsPerOutsidePixel;
             if (shapes > MaxShapes || painted > MaxPaintedPixels)
                 break;
         }
