@@ -802,8 +802,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("a line across the picture") << 200 << "";
         QTest::newRow("a line 30000 pixels on") << 30000 << "";
-        QTest::newRow("a line 10 million pixels on")
-            << 10000000 << "Metafile is too complex to draw";
+        QTest::newRow("a line a million pixels on") << 1000000 << "Metafile is too complex to draw";
     }
     void longOutlines()
     {
@@ -1044,6 +1043,11 @@ private Q_SLOTS:
         // Painting follows outlines far outside the picture; this one would take a second.
         QTest::newRow("shapes far outside the picture")
             << root + QStringLiteral("emf/shapes-far-outside-the-picture.emf")
+            << int(PictureLoader::Format::EnhancedMetafile) << "Metafile is too complex to draw"
+            << QSize();
+        // A line that runs 7.7 million pixels down: two seconds of painting, most of it outside.
+        QTest::newRow("line millions of pixels long")
+            << root + QStringLiteral("emf/line-millions-of-pixels-long.emf")
             << int(PictureLoader::Format::EnhancedMetafile) << "Metafile is too complex to draw"
             << QSize();
         QTest::newRow("text record shorter than its fields")
