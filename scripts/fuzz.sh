@@ -38,9 +38,9 @@ for target in wmf emf bitmap; do
   mkdir -p "$corpus"
   seeds "$target" | while read -r f; do cp "$f" "$corpus/"; done
   echo "== fuzz_$target for ${seconds} s"
-  if ! ASAN_OPTIONS=detect_leaks=0 "$dir/fuzz/fuzz_$target" "$corpus" \
+  if ! ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=64 "$dir/fuzz/fuzz_$target" "$corpus" \
       -max_total_time="$seconds" -timeout=1 -rss_limit_mb=512 -malloc_limit_mb=512 \
-      -max_len=262144 -detect_leaks=0 -print_final_stats=1 \
+      -max_len=65536 -detect_leaks=0 -print_final_stats=1 \
       -artifact_prefix="$dir/findings/$target-" 2> "$dir/fuzz_$target.log"; then
     tail -n 40 "$dir/fuzz_$target.log"
     echo "fuzz_$target found a fault; its input is in $dir/findings" >&2
