@@ -858,6 +858,8 @@ namespace {
             return bitmap(16);
         case 95: // pens, with a bitmap and their dash lengths
             return bitmap(12) && within(fixed, u(48), 4, fixed, length);
+        case 14: // the end, with a palette before its last field
+            return within(u(12), u(8), 4, 16, qint64(length) - 4) || u(8) == 0;
         case 70: // comments
             return within(fixed, u(8), 1, fixed, length);
         case 71:
@@ -887,6 +889,33 @@ namespace {
         }
     }
 
+    // The header record: its description and pixel format lie within it. libemf2svg reads a
+    // description wherever its place is given: two strings of 16-bit characters, each ended by
+    // a zero, which it looks for without a limit.
+    bool soundEnhancedHeader(const QByteArray& bytes, quint32 type, quint32 length)
+    {
+        if (type != 1 || length < EmfHeaderSize)
+            return false;
+        const qint64 descriptionChars = word32(bytes, 60);
+        const qint64 description = word32(bytes, 64);
+        if (description != 0) {
+            if (!within(description, descriptionChars, 2, EmfHeaderSize, length))
+                return false;
+            int ends = 0;
+            for (qint64 at = description; at + 2 <= length && ends < 2; at += 2)
+                ends += word16(bytes, at) == 0;
+            if (ends < 2)
+                return false;
+        }
+        // The fields of the header end where its description starts.
+        const qint64 fields = description != 0 ? std::min<qint64>(description, length) : length;
+        constexpr quint32 WithPixelFormat = 100;
+        if (fields >= WithPixelFormat && word32(bytes, 88) != 0
+            && !within(word32(bytes, 92), word32(bytes, 88), 1, WithPixelFormat, length))
+            return false;
+        return true;
+    }
+
     // Text records whose characters are glyph numbers of the writer's font: libemf2svg maps
     // them through a font it looks up with fontconfig, which is slow, gives wrong characters
     // for a substituted font, and ends fontconfig under Qt's feet (a crash). They are left out.
@@ -912,7 +941,7 @@ namespace {
             const quint32 length = word32(bytes, at + 4);
             if (length < 8 || length % 4 != 0 || length > quint32(bytes.size() - at))
                 return layout;
-            if (at == 0 ? type != 1 || length < EmfHeaderSize
+            if (at == 0 ? !soundEnhancedHeader(bytes, type, length)
                         : !soundEnhancedRecord(bytes, at, type, length))
                 return layout;
             if (!isGlyphText(bytes, at, type, length)) {

@@ -911,6 +911,46 @@ private Q_SLOTS:
             QCOMPARE(image.pixelColor(133, 30), QColor(Qt::magenta));
     }
 
+    // The header's description: two strings, each ended by a zero, within the header.
+    void enhancedDescription_data()
+    {
+        QTest::addColumn<QByteArray>("description");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("none") << QByteArray() << true;
+        QTest::newRow("program and title") << QStringLiteral("Korvane").toUtf8()
+                + QByteArray("\0", 1) + QStringLiteral("Rack").toUtf8()
+                + QByteArray("\0\0", 2) << true;
+        QTest::newRow("without its ends") << QByteArray("Korvane") << false;
+        QTest::newRow("one string only") << QByteArray("Korvane\0", 8) << false;
+    }
+    void enhancedDescription()
+    {
+        QFETCH(QByteArray, description);
+        QFETCH(bool, valid);
+        QByteArray emf = enhancedMetafile();
+        if (!description.isEmpty()) {
+            // As 16-bit characters after the 88 bytes of the header, which grows by them.
+            QByteArray wide;
+            for (char c : description)
+                wide += QByteArray(1, c) + QByteArray(1, '\0');
+            while (wide.size() % 4)
+                wide += '\0';
+            emf.insert(88, wide);
+            qToLittleEndian<quint32>(quint32(88 + wide.size()), emf.data() + 4);
+            qToLittleEndian<quint32>(quint32(emf.size()), emf.data() + 48);
+            qToLittleEndian<quint32>(quint32(description.size()), emf.data() + 60);
+            qToLittleEndian<quint32>(88, emf.data() + 64);
+        }
+        QFile file(m_dir.filePath(QStringLiteral("described.emf")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(emf);
+        file.close();
+        QSize size;
+        QCOMPARE(failureOf(QStringLiteral("described.emf"), &size),
+            valid ? QString() : QStringLiteral("Metafile is not valid"));
+        QCOMPARE(size, valid ? QSize(192, 96) : QSize());
+    }
+
     // Text whose characters are glyph numbers of the writer's font is left out; other text is
     // drawn.
     void glyphNumberText()
@@ -1050,6 +1090,10 @@ private Q_SLOTS:
             << root + QStringLiteral("emf/line-millions-of-pixels-long.emf")
             << int(PictureLoader::Format::EnhancedMetafile) << "Metafile is too complex to draw"
             << QSize();
+        // libemf2svg read the header's description past the end of the buffer.
+        QTest::newRow("description beyond the header")
+            << root + QStringLiteral("emf/description-beyond-the-header.emf")
+            << int(PictureLoader::Format::EnhancedMetafile) << "Metafile is not valid" << QSize();
         QTest::newRow("text record shorter than its fields")
             << root + QStringLiteral("emf/text-record-shorter-than-its-fields.emf")
             << int(PictureLoader::Format::EnhancedMetafile) << "Metafile is not valid" << QSize();
