@@ -335,6 +335,23 @@ namespace {
             if (token != QXmlStreamReader::StartElement)
                 continue;
             const QXmlStreamAttributes a = xml.attributes();
+            // Numbers that are not numbers, from a division by zero in a converter: Qt takes
+            // seconds over a text at such a place.
+            static const QStringList numeric { QStringLiteral("x"), QStringLiteral("y"),
+                QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("cx"),
+                QStringLiteral("cy"), QStringLiteral("r"), QStringLiteral("rx"),
+                QStringLiteral("ry"), QStringLiteral("x1"), QStringLiteral("y1"),
+                QStringLiteral("x2"), QStringLiteral("y2"), QStringLiteral("points"),
+                QStringLiteral("d"), QStringLiteral("transform"), QStringLiteral("font-size"),
+                QStringLiteral("stroke-width"), QStringLiteral("style") };
+            for (const QXmlStreamAttribute& attribute : a) {
+                if (!numeric.contains(attribute.name()))
+                    continue;
+                const QStringView value = attribute.value();
+                if (value.contains(QLatin1String("nan"), Qt::CaseInsensitive)
+                    || value.contains(QLatin1String("inf"), Qt::CaseInsensitive))
+                    throw AppError(QStringLiteral("Metafile is not valid"));
+            }
             QTransform t = transforms.last();
             if (a.hasAttribute(QLatin1String("transform")))
                 t = transformOf(a.value(QLatin1String("transform"))) * t;
@@ -971,7 +988,8 @@ namespace {
         if (layout.size.isEmpty()) {
             layout.size = pixelSize(double(int32(bytes, 16)) - int32(bytes, 8) + 1,
                 double(int32(bytes, 20)) - int32(bytes, 12) + 1);
-        } else {
+        } else if (int32(bytes, 72) > 0 && int32(bytes, 76) > 0 && int32(bytes, 80) > 0
+            && int32(bytes, 84) > 0) {
             // libemf2svg draws the bounds, the box of what is drawn, onto the picture; the
             // picture is the frame, so the bounds it gets are the frame's, in the reference
             // device's pixels.
@@ -980,13 +998,17 @@ namespace {
             const auto device = [](double hundredths, double perMm) {
                 return qint32(qBound(-2e9, std::nearbyint(hundredths / 100 * perMm), 2e9));
             };
-            if (int32(bytes, 80) > 0 && int32(bytes, 84) > 0 && perMmX > 0 && perMmY > 0) {
-                qToLittleEndian<qint32>(device(int32(bytes, 24), perMmX), played.data() + 8);
-                qToLittleEndian<qint32>(device(int32(bytes, 28), perMmY), played.data() + 12);
-                qToLittleEndian<qint32>(device(int32(bytes, 32), perMmX), played.data() + 16);
-                qToLittleEndian<qint32>(device(int32(bytes, 36), perMmY), played.data() + 20);
-            }
+            const QRect bounds(
+                QPoint(device(int32(bytes, 24), perMmX), device(int32(bytes, 28), perMmY)),
+                QPoint(device(int32(bytes, 32), perMmX), device(int32(bytes, 36), perMmY)));
+            qToLittleEndian<qint32>(bounds.left(), played.data() + 8);
+            qToLittleEndian<qint32>(bounds.top(), played.data() + 12);
+            qToLittleEndian<qint32>(bounds.right(), played.data() + 16);
+            qToLittleEndian<qint32>(bounds.bottom(), played.data() + 20);
         }
+        // libemf2svg divides by the bounds' width and height.
+        if (int32(played, 16) == int32(played, 8) || int32(played, 20) == int32(played, 12))
+            layout.size = QSize();
         layout.played = played;
         return layout;
     }

@@ -1094,6 +1094,11 @@ private Q_SLOTS:
         QTest::newRow("description beyond the header")
             << root + QStringLiteral("emf/description-beyond-the-header.emf")
             << int(PictureLoader::Format::EnhancedMetafile) << "Metafile is not valid" << QSize();
+        // A reference device of next to no width made libemf2svg divide by zero; Qt then took
+        // seconds over text at places that are not numbers.
+        QTest::newRow("reference device of no width")
+            << root + QStringLiteral("emf/reference-device-of-no-width.emf")
+            << int(PictureLoader::Format::EnhancedMetafile) << "Metafile is not valid" << QSize();
         QTest::newRow("text record shorter than its fields")
             << root + QStringLiteral("emf/text-record-shorter-than-its-fields.emf")
             << int(PictureLoader::Format::EnhancedMetafile) << "Metafile is not valid" << QSize();
