@@ -10,7 +10,8 @@ target_include_directories(korvane_import_fuzzing PUBLIC ${CMAKE_SOURCE_DIR}/src
                            ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(korvane_import_fuzzing PUBLIC QT_NO_KEYWORDS)
 target_compile_options(korvane_import_fuzzing PUBLIC
-  -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+  -fno-omit-frame-pointer -g)
 target_link_libraries(korvane_import_fuzzing PUBLIC Qt6::Core ZLIB::ZLIB)
 
 foreach(reader aiken gift moodlexml csv qti detect)
@@ -18,5 +19,5 @@ foreach(reader aiken gift moodlexml csv qti detect)
   set_target_properties(fuzz_import_${reader} PROPERTIES
     AUTOMOC OFF RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   target_link_libraries(fuzz_import_${reader} PRIVATE korvane_import_fuzzing)
-  target_link_options(fuzz_import_${reader} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(fuzz_import_${reader} PRIVATE ${KORVANE_FUZZ_SANITIZERS})
 endforeach()

@@ -2,17 +2,9 @@
 
 #include "app/Forms.h"
 
-#include <QLabel>
-
 TPict2Form::TPict2Form(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                  | Qt::WindowMaximizeButtonHint)
+    : ExhibitForm(QStringLiteral("Exhibit 2"), true, FirstPlace::Screen, parent)
 {
     Forms::recordCreation("TPict2Form");
     setObjectName(QStringLiteral("Pict2Form"));
-    setWindowTitle(QStringLiteral("Exhibit 2"));
-    Image1 = new QLabel(this);
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->move(0, 0);
-    Image1->setAccessibleName(QStringLiteral("Exhibit 2"));
 }

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "exam/PictUnit1.h"
 
-class QLabel;
-
-// Exhibit 2: a resizable window sized to its picture.
-class TPict2Form : public QDialog {
+// Exhibit 2: a resizable window sized to its picture, centred on the screen the first time.
+class TPict2Form : public ExhibitForm {
     Q_OBJECT
 public:
     explicit TPict2Form(QWidget* parent = nullptr);
-    QLabel* Image1;
 };

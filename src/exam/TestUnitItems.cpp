@@ -9,7 +9,6 @@
 #include "review/NoteUnit.h"
 #include "store/Table.h"
 #include "toolkit/OutlinedLabel.h"
-#include "toolkit/PictureLoader.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -274,31 +273,6 @@ void describeKey(TTestForm* f)
     }
 }
 
-void showExhibit(const QString& fileName, QDialog* window, QLabel* image, bool fixedBorder)
-{
-    // A picture that cannot be loaded leaves the window and its earlier picture as they were.
-    const QImage picture = PictureLoader::load(fileName);
-    image->setPixmap(QPixmap::fromImage(picture));
-    image->setAccessibleDescription(QFileInfo(fileName).fileName()); // the picture's name
-    const QSize size = image->pixmap().deviceIndependentSize().toSize();
-    image->setGeometry(QRect(QPoint(0, 0), size));
-    if (fixedBorder)
-        window->setFixedSize(size);
-    else
-        window->resize(size);
-    // Centred the first time; after that the window stays where it was last left.
-    if (!window->testAttribute(Qt::WA_Moved)) {
-        QScreen* screen = forms().TestForm ? forms().TestForm->screen() : nullptr;
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            const QRect desk = screen->availableGeometry();
-            window->move(desk.center() - QPoint(size.width() / 2, size.height() / 2));
-        }
-    }
-    window->exec();
-}
-
 } // namespace
 
 void TTestForm::connectItemControls()
@@ -519,12 +493,10 @@ void TTestForm::LearnButtonClick()
 
 void TTestForm::ExhBtnAClick()
 {
-    TPict1Form* window = forms().Pict1Form;
-    showExhibit(dtCurrentSet->asString(QStringLiteral("PICT1")), window, window->Image1, true);
+    forms().Pict1Form->showPicture(dtCurrentSet->asString(QStringLiteral("PICT1")));
 }
 
 void TTestForm::ExhBtnBClick()
 {
-    TPict2Form* window = forms().Pict2Form;
-    showExhibit(dtCurrentSet->asString(QStringLiteral("PICT2")), window, window->Image1, false);
+    forms().Pict2Form->showPicture(dtCurrentSet->asString(QStringLiteral("PICT2")));
 }

@@ -8,6 +8,8 @@
 #include "app/KorvaneApplication.h"
 #include "app/MainUnit.h"
 #include "exam/NameUnit.h"
+#include "exam/PictUnit1.h"
+#include "exam/PictUnit2.h"
 #include "exam/TestUnit.h"
 #include "grading/ItemPrinting.h"
 #include "grading/ScoreUnit.h"
@@ -23,6 +25,7 @@
 #include "toolkit/MessageBoxes.h"
 #include "toolkit/OutlinedLabel.h"
 #include "toolkit/Panel.h"
+#include "toolkit/PictureLoader.h"
 #include "toolkit/ShadeButton.h"
 
 #include <QAction>
@@ -33,10 +36,14 @@
 #include <QFile>
 #include <QFontDialog>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -371,6 +378,88 @@ private Q_SLOTS:
         });
         QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
         QVERIFY(!o->isVisible());
+    }
+
+    // The items written for the exhibits of every format, each opened through its exhibit
+    // button into the real exhibit window; and a picture larger than the screen, scrolled.
+    void exhibits()
+    {
+        QFile source(TestSupport::sourceDir() + QStringLiteral("/data/bank-exhibit-items.json"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QList<ItemExam::Item> items;
+        for (const QJsonValue& v : QJsonDocument::fromJson(source.readAll())[u"items"].toArray()) {
+            const QJsonObject o = v.toObject();
+            ItemExam::Item item;
+            item.question = o[u"text"].toString();
+            const QJsonArray choices = o[u"choices"].toArray();
+            for (int i = 0; i < 6; ++i)
+                item.choices[size_t(i)] = i < choices.size() ? choices[i].toString() : QString();
+            item.key = QStringLiteral("000000");
+            for (const QJsonValue& letter : o[u"correct"].toArray())
+                item.key[letter.toString().at(0).unicode() - 'a'] = QLatin1Char('1');
+            item.multiple = o[u"type"].toString() == QLatin1String("multiple");
+            item.pict1 = o[u"pict1"].toString();
+            item.explanation = o[u"explanation"].toString();
+            item.section = o[u"section"].toInt();
+            items << item;
+        }
+        QVERIFY(items.size() >= 6);
+        QVERIFY(m_folder->showTestWindow());
+        TTestForm* t = forms().TestForm;
+        ItemExam::start(t, items);
+        for (int i = 0; i < items.size(); ++i) {
+            const QString name = QFileInfo(items[i].pict1).completeBaseName();
+            QTest::qWait(30);
+            if (i == 0)
+                TestSupport::saveShot(t, QStringLiteral("10-exhibit-item"));
+            QVERIFY(t->ExhBtnA->isVisible());
+            QString shot;
+            QTimer::singleShot(150, forms().Pict1Form, [&] {
+                QVERIFY(forms().Pict1Form->isVisible());
+                shot = TestSupport::saveShot(
+                    forms().Pict1Form, QStringLiteral("10-exhibit-%1").arg(name));
+                forms().Pict1Form->close();
+            });
+            QTest::mouseClick(t->ExhBtnA, Qt::LeftButton);
+            // Exactly the picture, unless the screen is smaller (the tour at scale 2).
+            const QSize picture = PictureLoader::load(items[i].pict1).size();
+            const qreal ratio = forms().Pict1Form->devicePixelRatioF();
+            const QSize free = forms().Pict1Form->screen()->availableGeometry().size();
+            if (free.expandedTo(picture + QSize(40, 60)) == free)
+                QCOMPARE(QImage(shot).size(), picture * ratio);
+            else
+                QVERIFY(free * ratio == (free * ratio).expandedTo(QImage(shot).size()));
+            if (t->NextButton->isEnabled())
+                QTest::mouseClick(t->NextButton, Qt::LeftButton);
+        }
+
+        // A screenshot larger than the screen in exhibit 2: the window fits the screen and
+        // scrolls.
+        const QSize screen = t->screen()->availableGeometry().size();
+        QImage big(screen + QSize(400, 300), QImage::Format_RGB32);
+        big.fill(QColor(0x1f, 0x3b, 0x73));
+        QPainter painter(&big);
+        painter.setPen(Qt::white);
+        painter.setFont(QFont(QStringLiteral("Arial"), 28));
+        for (int y = 60; y < big.height(); y += 120)
+            for (int x = 20; x < big.width(); x += 360)
+                painter.drawText(x, y, QStringLiteral("%1, %2").arg(x).arg(y));
+        painter.end();
+        QVERIFY(big.save(m_folder->file(QStringLiteral("bigscreen.bmp")), "BMP"));
+        ItemExam::Item item;
+        item.pict2 = QStringLiteral("bigscreen.bmp");
+        ItemExam::start(t, { item });
+        QString shot;
+        QTimer::singleShot(150, forms().Pict2Form, [&] {
+            shot = TestSupport::saveShot(forms().Pict2Form, QStringLiteral("10-exhibit-oversized"));
+            forms().Pict2Form->close();
+        });
+        QTest::mouseClick(t->ExhBtnB, Qt::LeftButton);
+        const QSize fits = screen * forms().Pict2Form->devicePixelRatioF();
+        QVERIFY(QImage(shot).width() <= fits.width());
+        QVERIFY(QImage(shot).height() <= fits.height());
+        t->SessionMode = NoExam;
+        t->hide();
     }
 
 private:

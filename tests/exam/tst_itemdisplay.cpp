@@ -565,9 +565,12 @@ private Q_SLOTS:
         QCOMPARE(p1->Image1->geometry(), QRect(0, 0, 123, 45));
         QCOMPARE(p1->Image1->pixmap().size(), QSize(123, 45));
         QVERIFY(!p1->isVisible());
-        // Centred on the screen the first time.
+        // Centred on the screen the first time, with its frame.
         const QRect desk = t->screen()->availableGeometry();
-        QCOMPARE(where, desk.center() - QPoint(123 / 2, 45 / 2));
+        const QSize outer = p1->frameGeometry().size();
+        QCOMPARE(where,
+            desk.topLeft()
+                + QPoint((desk.width() - outer.width()) / 2, (desk.height() - outer.height()) / 2));
 
         // Moved by the user, then opened for another item: new size, same place.
         closeLater(p1, where + QPoint(37, 21));

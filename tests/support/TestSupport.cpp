@@ -41,8 +41,11 @@ ProgramFolder::ProgramFolder()
     bool ok = true;
     for (const QFileInfo& fi : source.entryInfoList(QDir::Files)) {
         const QString suffix = fi.suffix().toLower();
-        if (suffix == QLatin1String("dat") || suffix == QLatin1String("ini")
-            || suffix == QLatin1String("bmp"))
+        static const QStringList copied { QStringLiteral("dat"), QStringLiteral("ini"),
+            QStringLiteral("bmp"), QStringLiteral("ico"), QStringLiteral("wmf"),
+            QStringLiteral("emf") };
+        // Exhibits without an extension too, but not the program itself.
+        if (copied.contains(suffix) || (suffix.isEmpty() && !fi.isExecutable()))
             ok = QFile::copy(fi.filePath(), m_dir.filePath(fi.fileName())) && ok;
     }
     ProgramDir::setOverride(m_dir.path());
