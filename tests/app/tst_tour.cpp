@@ -380,28 +380,36 @@ private Q_SLOTS:
         QVERIFY(!o->isVisible());
     }
 
-    // The items written for the exhibits of every format, each opened through its exhibit
-    // button into the real exhibit window; and a picture larger than the screen, scrolled.
+    // The bank's items whose exhibits are not bitmaps (metafiles, an icon, a picture without an
+    // extension), each opened through its exhibit button into the real exhibit window; and a
+    // picture larger than the screen, scrolled.
     void exhibits()
     {
-        QFile source(TestSupport::sourceDir() + QStringLiteral("/data/bank-exhibit-items.json"));
-        QVERIFY(source.open(QIODevice::ReadOnly));
         QList<ItemExam::Item> items;
-        for (const QJsonValue& v : QJsonDocument::fromJson(source.readAll())[u"items"].toArray()) {
-            const QJsonObject o = v.toObject();
-            ItemExam::Item item;
-            item.question = o[u"text"].toString();
-            const QJsonArray choices = o[u"choices"].toArray();
-            for (int i = 0; i < 6; ++i)
-                item.choices[size_t(i)] = i < choices.size() ? choices[i].toString() : QString();
-            item.key = QStringLiteral("000000");
-            for (const QJsonValue& letter : o[u"correct"].toArray())
-                item.key[letter.toString().at(0).unicode() - 'a'] = QLatin1Char('1');
-            item.multiple = o[u"type"].toString() == QLatin1String("multiple");
-            item.pict1 = o[u"pict1"].toString();
-            item.explanation = o[u"explanation"].toString();
-            item.section = o[u"section"].toInt();
-            items << item;
+        const QDir bank(TestSupport::sourceDir() + QStringLiteral("/data/bank"));
+        for (const QString& name : bank.entryList({ QStringLiteral("*.json") })) {
+            QFile source(bank.filePath(name));
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            for (const QJsonValue& v :
+                QJsonDocument::fromJson(source.readAll())[u"items"].toArray()) {
+                const QJsonObject o = v.toObject();
+                const QString pict1 = o[u"pict1"].toString();
+                if (pict1.isEmpty() || pict1.endsWith(QLatin1String(".bmp")))
+                    continue;
+                ItemExam::Item item;
+                item.question = o[u"text"].toString();
+                const QJsonArray choices = o[u"choices"].toArray();
+                for (int i = 0; i < 6; ++i)
+                    item.choices[size_t(i)] = i < choices.size() ? choices[i].toString() : QString();
+                item.key = QStringLiteral("000000");
+                for (const QJsonValue& letter : o[u"correct"].toArray())
+                    item.key[letter.toString().at(0).unicode() - 'a'] = QLatin1Char('1');
+                item.multiple = o[u"type"].toString() == QLatin1String("multiple");
+                item.pict1 = pict1;
+                item.explanation = o[u"explanation"].toString();
+                item.section = o[u"section"].toInt();
+                items << item;
+            }
         }
         QVERIFY(items.size() >= 6);
         QVERIFY(m_folder->showTestWindow());
