@@ -22,6 +22,8 @@ packages=(
   poppler-utils xvfb xauth
   # the Debian package and its check
   dpkg-dev file fakeroot lintian
+  # fuzzing the picture loader and the question file readers (clang's libFuzzer)
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
