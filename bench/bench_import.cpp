@@ -7,6 +7,7 @@
 #include "store/TableSession.h"
 
 #include "BenchRecords.h"
+#include "BestTimes.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -25,23 +26,9 @@ namespace {
 constexpr int ItemCount = 5000;
 const QString Password = QStringLiteral("Bench#Pass-123");
 
-// Fastest run of each measure, in seconds: the machine may be busy with other work.
-std::map<std::string, double> g_best;
 QTemporaryDir* g_dir = nullptr;
 TableSession* g_session = nullptr;
 int g_tables = 0;
-
-void keep(const std::string& name, double seconds)
-{
-    double& best = g_best[name];
-    if (best == 0 || seconds < best)
-        best = seconds;
-}
-
-double since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // Items with the texts of real ones, from the records the other benchmarks write.
 const QList<Item>& items()

@@ -3,6 +3,7 @@
 // weakest sections), against reading the same rows raw through the sqlite3 API on a keyed
 // connection, in the same process and in turns; once on an open file and once opening the file
 // each time. And opening the progress window itself over that history.
+#include "BestTimes.h"
 #include "app/KorvaneApplication.h"
 #include "progress/AttemptsStore.h"
 #include "progress/ProgressHistoryUnit.h"
@@ -30,21 +31,6 @@ namespace {
 const QString Password = QStringLiteral("Bench#Pass-123");
 constexpr int AttemptCount = 1000;
 constexpr int ItemsPerAttempt = 100;
-
-// Fastest run of each side, in seconds: the machine may be busy with other work.
-std::map<std::string, double> g_best;
-
-void keep(const std::string& name, double seconds)
-{
-    double& best = g_best[name];
-    if (best == 0 || seconds < best)
-        best = seconds;
-}
-
-double since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 QString path()
 {

@@ -16,6 +16,7 @@
 #include "toolkit/MessageBoxes.h"
 
 #include "BenchRecords.h"
+#include "BestTimes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,27 +40,12 @@ const QString Password = QStringLiteral("Bench#Pass-123");
 const char* const ShownFields[] = { "Q_ID", "Q_SECT", "Q_TYPE", "Q_TEXT", "Q_EXPL", "Q1", "Q2",
     "Q3", "Q4", "Q5", "Q6", "A1", "A2", "A3", "A4", "A5", "A6" };
 
-// Fastest run of each side, in seconds: the machine may be busy with other work.
-std::map<std::string, double> g_best;
-
 qint64 readShown(const Table& t)
 {
     qint64 sum = 0;
     for (const char* field : ShownFields)
         sum += t.asString(QLatin1String(field)).size();
     return sum;
-}
-
-void keep(const std::string& name, double seconds)
-{
-    double& best = g_best[name];
-    if (best == 0 || seconds < best)
-        best = seconds;
-}
-
-double since(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 TSamplerForm* sampler()

@@ -23,11 +23,7 @@ namespace {
         Formatted out;
         out.format = xml.attribute(u"format");
         const int level = xml.depth();
-        while (xml.next()) {
-            if (xml.isEnd() && xml.depth() < level)
-                break;
-            if (!xml.isStart())
-                continue;
+        while (xml.nextStartWithin(level)) {
             if (xml.name() == u"text" && xml.depth() == level + 1)
                 out.text = xml.readText(TextLimit);
             else
@@ -52,11 +48,7 @@ namespace {
             a.fraction = fraction.trimmed().toDouble(&a.fractionValid);
         a.text.format = xml.attribute(u"format");
         const int level = xml.depth();
-        while (xml.next()) {
-            if (xml.isEnd() && xml.depth() < level)
-                break;
-            if (!xml.isStart())
-                continue;
+        while (xml.nextStartWithin(level)) {
             if (xml.depth() == level + 1 && xml.name() == u"text")
                 a.text.text = xml.readText(TextLimit);
             else if (xml.depth() == level + 1 && xml.name() == u"feedback")
@@ -97,11 +89,7 @@ namespace {
         std::vector<Answer> answers;
         int answerCount = 0;
         QString category;
-        while (xml.next()) {
-            if (xml.isEnd() && xml.depth() < level)
-                break;
-            if (!xml.isStart())
-                continue;
+        while (xml.nextStartWithin(level)) {
             if (xml.depth() != level + 1) {
                 xml.skipElement();
                 continue;

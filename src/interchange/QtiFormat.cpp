@@ -31,11 +31,7 @@ namespace {
         Declaration d;
         d.cardinality = xml.attribute(u"cardinality");
         const int level = xml.depth();
-        while (xml.next()) {
-            if (xml.isEnd() && xml.depth() < level)
-                break;
-            if (!xml.isStart())
-                continue;
+        while (xml.nextStartWithin(level)) {
             if (xml.name() == u"correctResponse" || xml.name() == u"mapping")
                 continue;
             if (xml.name() == u"value") {

@@ -99,4 +99,15 @@ QString XmlInput::errorReport() const
         .arg(m_error);
 }
 
+bool XmlInput::nextStartWithin(int level)
+{
+    while (next()) {
+        if (isEnd() && depth() < level)
+            return false;
+        if (isStart())
+            return true;
+    }
+    return false;
+}
+
 } // namespace Interchange

@@ -31,6 +31,9 @@ public:
     QString readText(int limit, bool* overflow = nullptr);
     // At the start of an element: moves to its end.
     void skipElement();
+    // Inside the element whose depth() is `level`: moves to the next element that starts within
+    // it; false at its end, at the end of the document or at an error.
+    bool nextStartWithin(int level);
 
     bool failed() const { return !m_error.isEmpty(); }
     QString error() const { return m_error; }

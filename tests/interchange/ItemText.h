@@ -6,6 +6,7 @@
 #include "interchange/Interchange.h"
 
 #include <QFile>
+#include <QTest>
 
 namespace ItemText {
 inline QString describe(const Interchange::Item& item)
@@ -55,6 +56,28 @@ inline QByteArray sample(const QString& name)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+// What one reader makes of a file, without the format recognition of Interchange::readData.
+using Reader = void (*)(const QByteArray&, Interchange::Collector&);
+inline Interchange::ReadResult read(Reader reader, const QByteArray& file)
+{
+    Interchange::ReadResult r;
+    Interchange::Collector collector(r, {});
+    reader(file, collector);
+    return r;
+}
+
+// The body of a reader's table of cases: the data row's file, read, gives its items and its
+// problems.
+inline void compareRead(Reader reader)
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, items);
+    QFETCH(QStringList, problems);
+    const Interchange::ReadResult r = read(reader, file);
+    QCOMPARE(describe(r.acceptedItems()), items);
+    QCOMPARE(ItemText::problems(r), problems);
 }
 
 inline Interchange::Item item(const QString& question, const QStringList& choices,

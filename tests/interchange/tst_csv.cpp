@@ -106,14 +106,7 @@ private Q_SLOTS:
 
     void cases()
     {
-        QFETCH(QByteArray, file);
-        QFETCH(QStringList, items);
-        QFETCH(QStringList, problems);
-        Interchange::ReadResult r;
-        Collector collector(r, {});
-        readCsv(file, collector);
-        QCOMPARE(ItemText::describe(r.acceptedItems()), items);
-        QCOMPARE(ItemText::problems(r), problems);
+        ItemText::compareRead(readCsv);
     }
 
     void headerRecognised_data()

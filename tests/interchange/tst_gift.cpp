@@ -115,14 +115,7 @@ private Q_SLOTS:
 
     void cases()
     {
-        QFETCH(QByteArray, file);
-        QFETCH(QStringList, items);
-        QFETCH(QStringList, problems);
-        Interchange::ReadResult r;
-        Collector collector(r, {});
-        readGift(file, collector);
-        QCOMPARE(ItemText::describe(r.acceptedItems()), items);
-        QCOMPARE(ItemText::problems(r), problems);
+        ItemText::compareRead(readGift);
     }
 
     void writer()

@@ -13,10 +13,7 @@ using ItemText::item;
 namespace {
 ReadResult read(const QByteArray& file)
 {
-    ReadResult r;
-    Collector collector(r, {});
-    readMoodleXml(file, collector);
-    return r;
+    return ItemText::read(readMoodleXml, file);
 }
 
 QByteArray quiz(const QByteArray& questions)

@@ -15,10 +15,7 @@ using ItemText::item;
 namespace {
 ReadResult read(const QByteArray& file)
 {
-    ReadResult r;
-    Collector collector(r, {});
-    readQti(file, collector);
-    return r;
+    return ItemText::read(readQti, file);
 }
 
 // The hand-written package folder, packed by our own writer.
