@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets with clang (picture loader: wmf, emf, bitmap; question file
 # readers: aiken, gift, moodlexml, csv, qti, detect) and runs each from its seed files and the kept
 # inputs of earlier findings. A crash, a rule broken, undefined behaviour, a hang or too much
-# memory fails the run; the input is left in build-fuzz/findings/<target>-*.
-#   scripts/fuzz.sh                      every target for 30 seconds (the test command runs this)
+# memory fails the run; the input is left in build-fuzz/findings/<target>-*. Targets run side by
+# side, as many as there are processors (FUZZ_JOBS=1: one at a time).
+#   scripts/fuzz.sh                      every target for 30 seconds (as the test command runs them)
 #   scripts/fuzz.sh 600 emf gift         the named targets for 600 seconds each
 #   RUNS=1000000 scripts/fuzz.sh csv     a campaign of a million runs
 # Keep each finding, once fixed, as a regression file: pictures in
@@ -70,14 +71,15 @@ mkdir -p "$dir/findings"
 alone() {
   ASAN_OPTIONS=detect_leaks=0 "$1" "$2" 2>&1 | sed -n 's/^Executed .* in \([0-9]*\) ms$/\1/p'
 }
-failed=0
-for target in "${targets[@]}"; do
+# Runs one target; its report goes to $dir/fuzz_<target>.report, a fault makes it fail.
+fuzz_one() {
+  local target=$1
+  local bin corpus log input ms
   bin="$dir/fuzz/$(binary "$target")"
   corpus="$dir/corpus/$target"
   mkdir -p "$corpus"
   seeds "$target" | while read -r f; do cp "$f" "$corpus/"; done
-  limit=(-max_total_time="$seconds")
-  what="$seconds s"
+  local limit=(-max_total_time="$seconds") what="$seconds s"
   if [ -n "${RUNS:-}" ]; then limit=(-runs="$RUNS"); what="$RUNS runs"; fi
   echo "== $(basename "$bin") ($what)"
   log="$dir/fuzz_$target.log"
@@ -86,7 +88,7 @@ for target in "${targets[@]}"; do
       $(options "$target") -detect_leaks=0 -print_final_stats=1 \
       -artifact_prefix="$dir/findings/$target-" 2> "$log"; then
     grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$log" || true
-    continue
+    return 0
   fi
   # A timeout on a busy machine is a fault only when the input is slow on its own too.
   input=$(ls -t "$dir/findings/$target-"* 2> /dev/null | head -n 1)
@@ -95,11 +97,26 @@ for target in "${targets[@]}"; do
     if [ -n "$ms" ] && [ "$ms" -lt 1000 ]; then
       echo "$target: a timeout under load; the input takes $ms ms on its own"
       rm -f "$input"
-      continue
+      return 0
     fi
   fi
   tail -n 40 "$log"
-  echo "$(basename "$bin") found a fault; its input is in $dir/findings" >&2
-  failed=1
+  echo "$(basename "$bin") found a fault; its input is in $dir/findings"
+  return 1
+}
+
+# As many targets at a time as the machine has processors.
+parallel=${FUZZ_JOBS:-$(nproc)}
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+  rm -f "$dir/fuzz_$target.failed"
+  (if fuzz_one "$target"; then :; else touch "$dir/fuzz_$target.failed"; fi) \
+    > "$dir/fuzz_$target.report" 2>&1 &
+done
+wait
+failed=0
+for target in "${targets[@]}"; do
+  cat "$dir/fuzz_$target.report"
+  if [ -e "$dir/fuzz_$target.failed" ]; then failed=1; fi
 done
 exit $failed
