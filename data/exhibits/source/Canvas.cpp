@@ -128,6 +128,41 @@ namespace {
         bool mono = false;
         QColor textColor;
         int align = -1;
+
+        // Each takes the new value and says whether the surface must make it: it differs from
+        // the one in force, or none has been made yet (`made` false).
+        bool newPen(QColor color, int width, bool dashedLine, bool made)
+        {
+            if (made && color == pen && width == penWidth && dashedLine == dashed)
+                return false;
+            pen = color;
+            penWidth = width;
+            dashed = dashedLine;
+            return true;
+        }
+        bool newBrush(QColor color, bool made)
+        {
+            if (made && color == brush)
+                return false;
+            brush = color;
+            return true;
+        }
+        bool newFont(int pixelSize, bool isBold, bool isMono, bool made)
+        {
+            if (made && pixelSize == fontSize && isBold == bold && isMono == mono)
+                return false;
+            fontSize = pixelSize;
+            bold = isBold;
+            mono = isMono;
+            return true;
+        }
+        bool newTextColor(QColor color)
+        {
+            if (color == textColor)
+                return false;
+            textColor = color;
+            return true;
+        }
     };
 
     // ------------------------------------------------------------------ Windows metafile
@@ -146,12 +181,8 @@ namespace {
 
         void setPen(QColor color, int width, bool dashed) override
         {
-            if (m_pen != -1 && color == m_state.pen && width == m_state.penWidth
-                && dashed == m_state.dashed)
+            if (!m_state.newPen(color, width, dashed, m_pen != -1))
                 return;
-            m_state.pen = color;
-            m_state.penWidth = width;
-            m_state.dashed = dashed;
             const int style = !color.isValid() ? 5 : dashed ? 1 : 0; // null, dash, solid
             const quint32 c = colorRef(color);
             // A dashed line is drawn one unit wide, as the system draws dashes only at that width.
@@ -161,9 +192,8 @@ namespace {
 
         void setBrush(QColor color) override
         {
-            if (m_brush != -1 && color == m_state.brush)
+            if (!m_state.newBrush(color, m_brush != -1))
                 return;
-            m_state.brush = color;
             const quint32 c = colorRef(color);
             const int style = color.isValid() ? 0 : 1; // solid, hollow
             replace(m_brush, object(0x02FC, { style, int(c & 0xFFFF), int(c >> 16), 0 }));
@@ -171,12 +201,8 @@ namespace {
 
         void setFont(int pixelSize, bool bold, bool mono) override
         {
-            if (m_font != -1 && pixelSize == m_state.fontSize && bold == m_state.bold
-                && mono == m_state.mono)
+            if (!m_state.newFont(pixelSize, bold, mono, m_font != -1))
                 return;
-            m_state.fontSize = pixelSize;
-            m_state.bold = bold;
-            m_state.mono = mono;
             Bytes font; // height, width, escapement, orientation, weight, 8 flag bytes, face
             font.u16(-u(pixelSize)).u16(0).u16(0).u16(0).u16(bold ? 700 : 400);
             font.u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(4).u8(0); // antialiased quality
@@ -186,9 +212,8 @@ namespace {
 
         void setTextColor(QColor color) override
         {
-            if (color == m_state.textColor)
+            if (!m_state.newTextColor(color))
                 return;
-            m_state.textColor = color;
             const quint32 c = colorRef(color);
             record(0x0209, { int(c & 0xFFFF), int(c >> 16) });
         }
@@ -303,12 +328,8 @@ namespace {
 
         void setPen(QColor color, int width, bool dashed) override
         {
-            if (m_pen != -1 && color == m_state.pen && width == m_state.penWidth
-                && dashed == m_state.dashed)
+            if (!m_state.newPen(color, width, dashed, m_pen != -1))
                 return;
-            m_state.pen = color;
-            m_state.penWidth = width;
-            m_state.dashed = dashed;
             // A geometric pen, so that readers draw it at its width; round ends and joins.
             const int style = 0x10000 | (!color.isValid() ? 5 : dashed ? 1 : 0);
             const int slot = m_objects.take();
@@ -318,9 +339,8 @@ namespace {
 
         void setBrush(QColor color) override
         {
-            if (m_brush != -1 && color == m_state.brush)
+            if (!m_state.newBrush(color, m_brush != -1))
                 return;
-            m_state.brush = color;
             const int slot = m_objects.take();
             record(39, { slot, color.isValid() ? 0 : 1, colorRef(color), 0 });
             replace(m_brush, slot);
@@ -328,12 +348,8 @@ namespace {
 
         void setFont(int pixelSize, bool bold, bool mono) override
         {
-            if (m_font != -1 && pixelSize == m_state.fontSize && bold == m_state.bold
-                && mono == m_state.mono)
+            if (!m_state.newFont(pixelSize, bold, mono, m_font != -1))
                 return;
-            m_state.fontSize = pixelSize;
-            m_state.bold = bold;
-            m_state.mono = mono;
             const int slot = m_objects.take();
             Bytes font; // the 92-byte logical font
             font.u32(slot).u32(-pixelSize).u32(0).u32(0).u32(0).u32(bold ? 700 : 400);
@@ -348,9 +364,8 @@ namespace {
 
         void setTextColor(QColor color) override
         {
-            if (color == m_state.textColor)
+            if (!m_state.newTextColor(color))
                 return;
-            m_state.textColor = color;
             record(24, { colorRef(color) });
         }
 
