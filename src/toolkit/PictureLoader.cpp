@@ -518,10 +518,13 @@ namespace {
             if (words >= 5 && function == 0x020C)
                 windowExtent = QSize(int16(bytes, at + 8), int16(bytes, at + 6));
             // A bitmap that a record carries is decoded by libwmf at the size its header
-            // declares.
+            // declares. A header cut short by the record's end is read by libwmf from the
+            // bytes that follow, and so it is checked there too.
             if (const qsizetype dib = windowsMetafileBitmap(function, words); dib > 0) {
-                if (const auto bitmap
-                    = bitmapHeaderSize(bytes, at + dib, at + qsizetype(words) * 2))
+                auto bitmap = bitmapHeaderSize(bytes, at + dib, at + qsizetype(words) * 2);
+                if (!bitmap)
+                    bitmap = bitmapHeaderSize(bytes, at + dib);
+                if (bitmap)
                     checkSize(bitmap->first, bitmap->second);
             }
             layout.longestRecord = std::max(layout.longestRecord, words);

@@ -1076,6 +1076,12 @@ private Q_SLOTS:
         QTest::newRow("longest record of 3 GB")
             << root + QStringLiteral("wmf/longest-record-of-3-gb.wmf")
             << int(PictureLoader::Format::WindowsMetafile) << "" << QSize(640, 540);
+        // A bitmap copy whose bitmap header would run past the record's end: libwmf read it
+        // from the records that follow and asked for 12 GB.
+        QTest::newRow("bitmap header past the end of its record")
+            << root + QStringLiteral("wmf/bitmap-header-past-the-end-of-its-record.wmf")
+            << int(PictureLoader::Format::WindowsMetafile)
+            << "Picture is too large: 461527 x 50069504 pixels" << QSize();
         // A frame 20 times wider than the bounds: drawn in the frame quickly, not stretched.
         QTest::newRow("frame far wider than its bounds")
             << root + QStringLiteral("emf/frame-far-wider-than-its-bounds.emf")
