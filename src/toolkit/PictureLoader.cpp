@@ -458,16 +458,17 @@ namespace {
     };
 
     // Where the bitmap of a record that carries one starts, from the record's start; 0 for
-    // records without one (a bitmap copy with no bitmap is its function's size and no more).
+    // records without one. A bitmap copy without a bitmap is as long as its function says (the
+    // high byte: its parameters) plus the three words of the record's head, and no longer.
     qsizetype windowsMetafileBitmap(quint16 function, quint32 words)
     {
         switch (function) {
         case 0x0F43: // stretched bitmap
             return 28;
         case 0x0B41: // stretched copy
-            return words > 3 + 10 ? 26 : 0;
+            return words > 3 + 0x0B ? 26 : 0;
         case 0x0940: // copy
-            return words > 3 + 8 ? 22 : 0;
+            return words > 3 + 0x09 ? 22 : 0;
         case 0x0D33: // bitmap set into the picture
             return 24;
         case 0x0142: // brush of a bitmap
@@ -518,14 +519,18 @@ namespace {
             if (words >= 5 && function == 0x020C)
                 windowExtent = QSize(int16(bytes, at + 8), int16(bytes, at + 6));
             // A bitmap that a record carries is decoded by libwmf at the size its header
-            // declares. A header cut short by the record's end is read by libwmf from the
-            // bytes that follow, and so it is checked there too.
+            // declares, whatever the header's own size says, and from the bytes that follow
+            // when the record is too short to hold it. A header beyond the end of the file is
+            // not read at all.
             if (const qsizetype dib = windowsMetafileBitmap(function, words); dib > 0) {
-                auto bitmap = bitmapHeaderSize(bytes, at + dib, at + qsizetype(words) * 2);
-                if (!bitmap)
-                    bitmap = bitmapHeaderSize(bytes, at + dib);
-                if (bitmap)
-                    checkSize(bitmap->first, bitmap->second);
+                const qsizetype header = at + dib;
+                if (bytes.size() - header < 12)
+                    return layout;
+                if (word32(bytes, header) == 12)
+                    checkSize(word16(bytes, header + 4), word16(bytes, header + 6));
+                else
+                    checkSize(std::abs(double(int32(bytes, header + 4))),
+                        std::abs(double(int32(bytes, header + 8))));
             }
             layout.longestRecord = std::max(layout.longestRecord, words);
             at += qsizetype(words) * 2;

@@ -1082,6 +1082,12 @@ private Q_SLOTS:
             << root + QStringLiteral("wmf/bitmap-header-past-the-end-of-its-record.wmf")
             << int(PictureLoader::Format::WindowsMetafile)
             << "Picture is too large: 461527 x 50069504 pixels" << QSize();
+        // A pattern brush whose bitmap header gives no size of its own and runs past the
+        // record: libwmf took it for a bitmap 14 million rows high and worked on it for minutes.
+        QTest::newRow("brush bitmap header of no size")
+            << root + QStringLiteral("wmf/brush-bitmap-header-of-no-size.wmf")
+            << int(PictureLoader::Format::WindowsMetafile)
+            << "Picture is too large: 15 x 14744837 pixels" << QSize();
         // A frame 20 times wider than the bounds: drawn in the frame quickly, not stretched.
         QTest::newRow("frame far wider than its bounds")
             << root + QStringLiteral("emf/frame-far-wider-than-its-bounds.emf")
