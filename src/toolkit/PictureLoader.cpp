@@ -519,18 +519,29 @@ namespace {
             if (words >= 5 && function == 0x020C)
                 windowExtent = QSize(int16(bytes, at + 8), int16(bytes, at + 6));
             // A bitmap that a record carries is decoded by libwmf at the size its header
-            // declares, whatever the header's own size says, and from the bytes that follow
-            // when the record is too short to hold it. A header beyond the end of the file is
-            // not read at all.
+            // declares, from the bytes that follow when the record is too short to hold it;
+            // libwmf works for minutes on a header it cannot make sense of. Only a sound header
+            // is let through: a known header size, one plane, a usual number of bits per pixel,
+            // sides that are not zero and within the limits.
             if (const qsizetype dib = windowsMetafileBitmap(function, words); dib > 0) {
                 const qsizetype header = at + dib;
-                if (bytes.size() - header < 12)
+                if (bytes.size() - header < 16)
                     return layout;
-                if (word32(bytes, header) == 12)
-                    checkSize(word16(bytes, header + 4), word16(bytes, header + 6));
-                else
-                    checkSize(std::abs(double(int32(bytes, header + 4))),
-                        std::abs(double(int32(bytes, header + 8))));
+                const quint32 headerSize = word32(bytes, header);
+                const bool core = headerSize == 12;
+                if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56
+                    && headerSize != 64 && headerSize != 108 && headerSize != 124)
+                    return layout;
+                const double width = core ? word16(bytes, header + 4) : int32(bytes, header + 4);
+                const double height
+                    = core ? word16(bytes, header + 6) : std::abs(double(int32(bytes, header + 8)));
+                const quint16 planes = word16(bytes, header + (core ? 8 : 12));
+                const quint16 bits = word16(bytes, header + (core ? 10 : 14));
+                if (width <= 0 || height <= 0 || planes != 1
+                    || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24
+                        && bits != 32))
+                    return layout;
+                checkSize(width, height);
             }
             layout.longestRecord = std::max(layout.longestRecord, words);
             at += qsizetype(words) * 2;

@@ -1080,14 +1080,16 @@ private Q_SLOTS:
         // from the records that follow and asked for 12 GB.
         QTest::newRow("bitmap header past the end of its record")
             << root + QStringLiteral("wmf/bitmap-header-past-the-end-of-its-record.wmf")
-            << int(PictureLoader::Format::WindowsMetafile)
-            << "Picture is too large: 461527 x 50069504 pixels" << QSize();
-        // A pattern brush whose bitmap header gives no size of its own and runs past the
-        // record: libwmf took it for a bitmap 14 million rows high and worked on it for minutes.
+            << int(PictureLoader::Format::WindowsMetafile) << "Metafile is not valid" << QSize();
+        // Pattern brushes whose bitmap headers give no size of their own and run past the
+        // record: libwmf worked for minutes on a bitmap 14 million rows high, and on one of
+        // no rows.
         QTest::newRow("brush bitmap header of no size")
             << root + QStringLiteral("wmf/brush-bitmap-header-of-no-size.wmf")
-            << int(PictureLoader::Format::WindowsMetafile)
-            << "Picture is too large: 15 x 14744837 pixels" << QSize();
+            << int(PictureLoader::Format::WindowsMetafile) << "Metafile is not valid" << QSize();
+        QTest::newRow("brush bitmap of no rows")
+            << root + QStringLiteral("wmf/brush-bitmap-of-no-rows.wmf")
+            << int(PictureLoader::Format::WindowsMetafile) << "Metafile is not valid" << QSize();
         // A frame 20 times wider than the bounds: drawn in the frame quickly, not stretched.
         QTest::newRow("frame far wider than its bounds")
             << root + QStringLiteral("emf/frame-far-wider-than-its-bounds.emf")
